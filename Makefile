@@ -1,0 +1,30 @@
+# The two set-up commands: `make run` and `make test` (see README.md).
+# Each installs what is missing, builds, then runs.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps test-deps build bench clean
+
+run: deps build
+	scripts/run-demo.sh $(BUILD_DIR)
+
+test: test-deps build
+	scripts/run-tests.sh $(BUILD_DIR)
+
+deps:
+	scripts/install-deps.sh
+
+test-deps:
+	scripts/install-deps.sh test
+
+build:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+bench: build
+	scripts/install-deps.sh bench
+	bench/run-all.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)
