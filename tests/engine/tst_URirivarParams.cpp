@@ -1,0 +1,181 @@
+// Tests of the comparison options: defaults, reading and writing the settings, and the number formatter.
+#include "URirivarParams.h"
+
+#include "uParameters.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+class tst_URirivarParams : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        ResetUserParams();
+        QLocale::setDefault(QLocale::c());
+    }
+    void cleanupTestCase() {
+        ResetUserParams();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    void emptyStoreGivesDefaults() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const TririvarParameters p;
+        QCOMPARE(p.IgnoreWhiteSpace, false);
+        QCOMPARE(p.CaseInsensitive, false);
+        QCOMPARE(p.DecimalPoints, 4);
+        QCOMPARE(p.NumberFormat, QStringLiteral("#########0.0000"));
+        const QLocale de(QLocale::German, QLocale::Germany);
+        QCOMPARE(p.DateTimeMask, de.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                     de.timeFormat(QLocale::ShortFormat));
+        QVERIFY(!UserParamsDirty());
+    }
+
+    void storedSwitches_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("minus_one") << QStringLiteral("-1") << true;
+        QTest::newRow("zero") << QStringLiteral("0") << false;
+        QTest::newRow("one") << QStringLiteral("1") << false;
+        QTest::newRow("word_true") << QStringLiteral("True") << false;
+        QTest::newRow("minus_one_with_blank") << QStringLiteral("-1 ") << false;
+    }
+    void storedSwitches() {
+        QFETCH(QString, stored);
+        QFETCH(bool, expected);
+        SetParam(QStringLiteral("Compare_IgnoreWhiteSpace"), stored);
+        SetParam(QStringLiteral("Compare_CaseInsensitive"), stored);
+        const TririvarParameters p;
+        QCOMPARE(p.IgnoreWhiteSpace, expected);
+        QCOMPARE(p.CaseInsensitive, expected);
+    }
+
+    void storedDecimalPoints_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("decimalPoints");
+        QTest::addColumn<QString>("numberFormat");
+        QTest::newRow("two") << QStringLiteral("2") << 2 << QStringLiteral("#########0.00");
+        QTest::newRow("not_an_integer") << QStringLiteral("four") << 4 << QStringLiteral("#########0.0000");
+        QTest::newRow("fraction") << QStringLiteral("2.5") << 4 << QStringLiteral("#########0.0000");
+        QTest::newRow("twelve_kept_eight_zeros")
+            << QStringLiteral("12") << 12 << QStringLiteral("#########0.00000000");
+        QTest::newRow("zero") << QStringLiteral("0") << 0 << QStringLiteral("#########0.");
+        QTest::newRow("negative") << QStringLiteral("-3") << -3 << QStringLiteral("#########0.");
+    }
+    void storedDecimalPoints() {
+        QFETCH(QString, stored);
+        QFETCH(int, decimalPoints);
+        QFETCH(QString, numberFormat);
+        SetParam(QStringLiteral("Compare_DecimalPoints"), stored);
+        const TririvarParameters p;
+        QCOMPARE(p.DecimalPoints, decimalPoints);
+        QCOMPARE(p.NumberFormat, numberFormat);
+    }
+
+    void storedMaskTakenAsStored() {
+        SetParam(QStringLiteral("Compare_DateTimeMask"), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        QCOMPARE(TririvarParameters().DateTimeMask, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    }
+
+    void settersWriteThrough() {
+        TririvarParameters p;
+        p.SetDecimalPoints(2);
+        QCOMPARE(p.NumberFormat, QStringLiteral("#########0.00"));
+        QCOMPARE(GetParam(QStringLiteral("Compare_DecimalPoints")), QStringLiteral("2"));
+        p.SetCaseInsensitive(true);
+        QCOMPARE(GetParam(QStringLiteral("Compare_CaseInsensitive")), QStringLiteral("-1"));
+        p.SetIgnoreWhiteSpace(true);
+        p.SetIgnoreWhiteSpace(false);
+        QCOMPARE(GetParam(QStringLiteral("Compare_IgnoreWhiteSpace")), QStringLiteral("0"));
+        p.SetDateTimeMask(QStringLiteral("dd.MM.yyyy"));
+        QCOMPARE(GetParam(QStringLiteral("Compare_DateTimeMask")), QStringLiteral("dd.MM.yyyy"));
+        QVERIFY(UserParamsDirty());
+
+        const TririvarParameters reread;
+        QCOMPARE(reread.DecimalPoints, 2);
+        QCOMPARE(reread.CaseInsensitive, true);
+        QCOMPARE(reread.IgnoreWhiteSpace, false);
+        QCOMPARE(reread.DateTimeMask, QStringLiteral("dd.MM.yyyy"));
+    }
+
+    void formatFixed_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("zero") << 0.0 << 4 << QStringLiteral("0.0000");
+        QTest::newRow("negative_zero") << -0.0 << 4 << QStringLiteral("0.0000");
+        QTest::newRow("tiny_negative_rounds_to_unsigned_zero") << -0.00001 << 4 << QStringLiteral("0.0000");
+        QTest::newRow("plain") << 3.14159 << 4 << QStringLiteral("3.1416");
+        QTest::newRow("negative") << -3.14159 << 2 << QStringLiteral("-3.14");
+        QTest::newRow("pads_decimals") << 2.5 << 4 << QStringLiteral("2.5000");
+        QTest::newRow("below_one_leading_zero") << 0.5 << 2 << QStringLiteral("0.50");
+        QTest::newRow("half_up_binary_exact") << 0.125 << 2 << QStringLiteral("0.13");
+        QTest::newRow("half_up_as_decimal_text") << 1.005 << 2 << QStringLiteral("1.01");
+        QTest::newRow("negative_half_away_from_zero") << -1.005 << 2 << QStringLiteral("-1.01");
+        QTest::newRow("carry_across_power_of_ten") << 9.99995 << 4 << QStringLiteral("10.0000");
+        QTest::newRow("negative_carry") << -999.99996 << 4 << QStringLiteral("-1000.0000");
+        QTest::newRow("round_up_from_nothing_kept") << 0.00006 << 4 << QStringLiteral("0.0001");
+        QTest::newRow("round_down_to_zero") << 0.0000499 << 4 << QStringLiteral("0.0000");
+        QTest::newRow("far_below_last_decimal") << 1e-300 << 8 << QStringLiteral("0.00000000");
+        QTest::newRow("zero_decimals_no_separator") << 2.5 << 0 << QStringLiteral("3");
+        QTest::newRow("zero_decimals_negative") << -2.5 << 0 << QStringLiteral("-3");
+        QTest::newRow("zero_decimals_carry") << 99.5 << 0 << QStringLiteral("100");
+        QTest::newRow("decimals_clamped_high") << 1.0 / 3 << 12 << QStringLiteral("0.33333333");
+        QTest::newRow("decimals_clamped_low") << 7.7 << -2 << QStringLiteral("8");
+        QTest::newRow("eight_decimals") << 0.123456785 << 8 << QStringLiteral("0.12345679");
+        QTest::newRow("no_grouping") << 1234567.891 << 2 << QStringLiteral("1234567.89");
+        QTest::newRow("near_1e15") << 999999999999999.9 << 0 << QStringLiteral("1000000000000000");
+        // 1000000000000000.125 is exact in binary, but its shortest decimal text is 1000000000000000.1.
+        QTest::newRow("above_1e15_shortest_text")
+            << 1000000000000000.125 << 2 << QStringLiteral("1000000000000000.10");
+        QTest::newRow("huge_exact_integer")
+            << std::ldexp(1.0, 60) << 2 << QStringLiteral("1152921504606846976.00");
+        QTest::newRow("huge_negative") << -1e20 << 1 << QStringLiteral("-100000000000000000000.0");
+        QTest::newRow("beyond_fixed_range") << 1.2345e40 << 4 << QStringLiteral("1.2345E+40");
+        QTest::newRow("largest_double")
+            << -std::numeric_limits<double>::max() << 4 << QStringLiteral("-1.7976931348623157E+308");
+        QTest::newRow("nan") << std::nan("") << 4 << QStringLiteral("NAN");
+        QTest::newRow("infinity") << inf << 4 << QStringLiteral("INF");
+        QTest::newRow("minus_infinity") << -inf << 4 << QStringLiteral("-INF");
+    }
+    void formatFixed() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        char out[64];
+        const int n = FormatFixed(value, decimals, '.', out);
+        QCOMPARE(QString::fromLatin1(out, n), expected);
+    }
+
+    void formatFloatUsesPatternAndSeparator_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("decimalPoints");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("c_locale") << QLocale::c() << 4 << QStringLiteral("-1234.5679");
+        QTest::newRow("german_comma_no_grouping")
+            << QLocale(QLocale::German, QLocale::Germany) << 2 << QStringLiteral("-1234,57");
+        QTest::newRow("stored_twelve_shows_eight") << QLocale::c() << 12 << QStringLiteral("-1234.56789000");
+        QTest::newRow("zero_decimals")
+            << QLocale(QLocale::German, QLocale::Germany) << 0 << QStringLiteral("-1235");
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("non_ascii_separator")
+            << arabic << 1 << QStringLiteral("-1234") + arabic.decimalPoint() + QStringLiteral("6");
+    }
+    void formatFloatUsesPatternAndSeparator() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, decimalPoints);
+        QFETCH(QString, expected);
+        QLocale::setDefault(locale);
+        TririvarParameters p;
+        p.SetDecimalPoints(decimalPoints);
+        QCOMPARE(p.FormatFloat(-1234.56789), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_URirivarParams)
+#include "tst_URirivarParams.moc"
