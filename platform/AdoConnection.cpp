@@ -1,0 +1,206 @@
+// Database connection over Qt SQL with a unique connection name per opening.
+#include "AdoConnection.h"
+
+#include "AccessSnapshot.h"
+#include "AdoQuery.h"
+#include "ERirivar.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <algorithm>
+
+namespace {
+
+LoginPromptHandler& defaultLoginHandler() {
+    static LoginPromptHandler handler;
+    return handler;
+}
+
+QString nextConnectionName() {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("ririvar-connection-%1").arg(++counter);
+}
+
+QString errorText(const QSqlError& error) {
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (database.isEmpty())
+        return driver.isEmpty() ? QStringLiteral("Unknown error") : driver;
+    if (driver.isEmpty() || database.contains(driver))
+        return database;
+    return database + QStringLiteral(" (") + driver + u')';
+}
+
+} // namespace
+
+AdoConnection::AdoConnection(QObject* parent)
+    : QObject(parent) {}
+
+AdoConnection::~AdoConnection() {
+    close();
+    for (AdoQuery* q : std::as_const(m_queries))
+        q->m_connection = nullptr;
+}
+
+void AdoConnection::setConnectionString(const QString& text) {
+    if (text == m_connectionString)
+        return;
+    close();
+    m_connectionString = text;
+}
+
+void AdoConnection::setConnected(bool on) {
+    if (on)
+        open();
+    else
+        close();
+}
+
+void AdoConnection::setDefaultLoginPromptHandler(LoginPromptHandler handler) {
+    defaultLoginHandler() = std::move(handler);
+}
+
+QSqlDatabase AdoConnection::database() const {
+    if (m_connectionName.isEmpty())
+        return {};
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void AdoConnection::fail(const QString& message, const ConnectionTarget& target) {
+    throw ERirivarError(withoutPassword(message, target.password));
+}
+
+void AdoConnection::open() {
+    if (isConnected())
+        return;
+    ConnectionTarget target = translateConnectionString(m_connectionString, m_loginTimeout);
+
+    if (m_loginPrompt) {
+        const LoginPromptHandler& handler = m_loginHandler ? m_loginHandler : defaultLoginHandler();
+        if (handler) {
+            const std::optional<LoginAnswer> answer =
+                handler(LoginRequest{QString::fromLatin1(loginCaption), target.userName});
+            if (!answer)
+                throw ERirivarError(QStringLiteral("Login cancelled by the user"));
+            target.applyCredentials(answer->userName, answer->password);
+        }
+    }
+
+    if (!QSqlDatabase::isDriverAvailable(target.qtDriver))
+        throw ERirivarError(QStringLiteral("The database driver %1 is not installed (available: %2)")
+                                .arg(target.qtDriver, QSqlDatabase::drivers().join(QStringLiteral(", "))));
+
+    QString fileToOpen;
+    if (target.backend == Backend::Sqlite) {
+        const QFileInfo info(target.file);
+        if (!info.exists())
+            throw ERirivarError(QStringLiteral("The SQLite database \"%1\" does not exist").arg(target.file));
+        if (!info.isFile() || !info.isReadable())
+            throw ERirivarError(QStringLiteral("The SQLite database \"%1\" cannot be read").arg(target.file));
+        fileToOpen = target.file;
+    } else if (target.backend == Backend::Access) {
+        fileToOpen = AccessSnapshot::ensure(target.file);
+    }
+
+    const QString name = nextConnectionName();
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(target.qtDriver, name);
+        switch (target.backend) {
+        case Backend::Sqlite:
+        case Backend::Access:
+            db.setDatabaseName(fileToOpen);
+            db.setConnectOptions(target.connectOptions);
+            break;
+        case Backend::PostgreSql:
+        case Backend::MySql:
+            db.setHostName(target.hostName);
+            if (target.port > 0)
+                db.setPort(target.port);
+            db.setDatabaseName(target.databaseName);
+            db.setUserName(target.userName);
+            db.setPassword(target.password);
+            db.setConnectOptions(target.connectOptions);
+            break;
+        case Backend::Odbc:
+            // User and password travel inside the text, quoted; QODBC would append them unquoted.
+            db.setDatabaseName(target.odbcConnectionText());
+            db.setConnectOptions(target.connectOptions);
+            break;
+        }
+        if (!db.open()) {
+            failure = errorText(db.lastError());
+            if (target.backend == Backend::Access)
+                failure = QStringLiteral("Cannot open the snapshot of \"%1\": %2").arg(target.file, failure);
+            else if (target.backend == Backend::Sqlite)
+                failure =
+                    QStringLiteral("Cannot open the SQLite database \"%1\": %2").arg(target.file, failure);
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+        fail(failure, target);
+    }
+    m_connectionName = name;
+    m_backend = target.backend;
+    Q_EMIT connectedChanged(true);
+}
+
+void AdoConnection::close() {
+    if (!isConnected())
+        return;
+    const QList<AdoQuery*> queries = m_queries;
+    for (AdoQuery* q : queries)
+        q->close();
+    const QString name = m_connectionName;
+    m_connectionName.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    Q_EMIT connectedChanged(false);
+}
+
+void AdoConnection::attach(AdoQuery* query) {
+    if (!m_queries.contains(query))
+        m_queries.append(query);
+}
+
+void AdoConnection::detach(AdoQuery* query) {
+    m_queries.removeAll(query);
+}
+
+QStringList AdoConnection::tableNames() const {
+    if (!isConnected())
+        throw ERirivarError(QStringLiteral("The connection is not open"));
+    QStringList names;
+    {
+        const QSqlDatabase db = database();
+        names = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    }
+    names.removeIf([this](const QString& n) {
+        return n.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) ||
+               (m_backend == Backend::Access && n.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive));
+    });
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+void OpenConnection(AdoConnection& connection) {
+    connection.close();
+    connection.setLoginPrompt(false);
+    try {
+        connection.open();
+    } catch (const ERirivarError&) {
+        // the first attempt is silent; the second one, with the login dialog, reports
+    }
+    if (connection.isConnected())
+        return;
+    connection.setLoginPrompt(true);
+    connection.open();
+}

@@ -1,0 +1,116 @@
+// The database connection of a query page: an OLE DB style connection string (ConnectionString), a login
+// prompt switch (LoginPrompt), open, close and the connected state, over a Qt SQL connection with a unique
+// connection name. The connection string is translated into a Qt driver by translateConnectionString
+// (ConnectionTarget.h); Access files are opened as SQLite snapshots (AccessSnapshot.h).
+//
+// Property names of the description and their members here:
+//   ConnectionString -> connectionString() / setConnectionString()  (setting it closes, never opens)
+//   LoginPrompt      -> loginPrompt() / setLoginPrompt()
+//   Connected        -> isConnected() / setConnected(), open(), close()
+//
+// The program only reads: SQLite files and snapshots are opened read-only and a missing file is never
+// created. Every attempt is bounded by the login timeout ("Connect Timeout" in the string, else
+// loginTimeout()). Error texts carry the driver's own message and never the password.
+#pragma once
+
+#include "ConnectionTarget.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AdoQuery;
+
+//! What the login dialog is asked to show.
+struct LoginRequest {
+    QString caption;  //!< "Database Login"
+    QString userName; //!< pre-filled: the user found in the connection string
+};
+
+//! What the login dialog answers with OK.
+struct LoginAnswer {
+    QString userName; //!< user name to connect with
+    QString password; //!< password to connect with
+};
+
+//! The login dialog: returns the user's answer, or no value for Cancel.
+using LoginPromptHandler = std::function<std::optional<LoginAnswer>(const LoginRequest&)>;
+
+//! A database connection with an OLE DB style connection string.
+class AdoConnection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString ConnectionString READ connectionString WRITE setConnectionString)
+    Q_PROPERTY(bool LoginPrompt READ loginPrompt WRITE setLoginPrompt)
+    Q_PROPERTY(bool Connected READ isConnected WRITE setConnected NOTIFY connectedChanged)
+public:
+    //! Caption of the login dialog.
+    static constexpr const char* loginCaption = "Database Login";
+
+    explicit AdoConnection(QObject* parent = nullptr);
+    ~AdoConnection() override;
+
+    //! The connection string as set (passwords in plain text).
+    [[nodiscard]] QString connectionString() const { return m_connectionString; }
+    //! Sets the connection string; an open connection is closed first. Does not open.
+    void setConnectionString(const QString& text);
+
+    //! Whether open() asks for user name and password through the login prompt handler.
+    [[nodiscard]] bool loginPrompt() const { return m_loginPrompt; }
+    //! Switches the login prompt on or off.
+    void setLoginPrompt(bool on) { m_loginPrompt = on; }
+
+    //! Seconds a login attempt may take when the string has no "Connect Timeout"; 15 by default.
+    [[nodiscard]] int loginTimeout() const { return m_loginTimeout; }
+    //! Sets the default login timeout in seconds (at least 1).
+    void setLoginTimeout(int seconds) { m_loginTimeout = qMax(1, seconds); }
+
+    //! Opens the connection (nothing when already open); raises ERirivarError with the driver's message.
+    void open();
+    //! Closes every query on the connection, then the connection.
+    void close();
+    //! Whether the connection is open.
+    [[nodiscard]] bool isConnected() const { return !m_connectionName.isEmpty(); }
+    //! open() for true, close() for false.
+    void setConnected(bool on);
+
+    //! The backend of the open connection (valid while connected).
+    [[nodiscard]] Backend backend() const { return m_backend; }
+    //! The Qt SQL connection name while open, else empty. Use it for short-lived QSqlDatabase handles only.
+    [[nodiscard]] QString connectionName() const { return m_connectionName; }
+    //! A handle on the open Qt SQL connection (invalid when closed); do not keep it beyond the call.
+    [[nodiscard]] QSqlDatabase database() const;
+
+    //! The names of the connection's tables and views, system tables excluded, sorted ignoring case.
+    [[nodiscard]] QStringList tableNames() const;
+
+    //! Replaces this connection's login prompt (by default the process-wide handler is used).
+    void setLoginPromptHandler(LoginPromptHandler handler) { m_loginHandler = std::move(handler); }
+    //! Sets the process-wide login prompt (the program's "Database Login" dialog; tests install a script).
+    static void setDefaultLoginPromptHandler(LoginPromptHandler handler);
+
+Q_SIGNALS:
+    //! The connection was opened or closed.
+    void connectedChanged(bool connected);
+
+private:
+    friend class AdoQuery;
+    void attach(AdoQuery* query);
+    void detach(AdoQuery* query);
+    [[noreturn]] void fail(const QString& message, const ConnectionTarget& target);
+
+    QString m_connectionString;          //!< as set
+    bool m_loginPrompt = true;           //!< ask for user and password at open
+    int m_loginTimeout = 15;             //!< seconds
+    QString m_connectionName;            //!< QSqlDatabase connection name while open
+    Backend m_backend = Backend::Sqlite; //!< backend of the open connection
+    QList<AdoQuery*> m_queries;          //!< queries on this connection (closed with it)
+    LoginPromptHandler m_loginHandler;   //!< this connection's login prompt, if set
+};
+
+//! Opens a connection the way every part of the program does: close; open with the login prompt off, errors
+//! swallowed; if still closed, open again with the login prompt on, its error going to the caller.
+void OpenConnection(AdoConnection& connection);

@@ -1,0 +1,79 @@
+// A query on a connection: SQL lines, open, close, the active state, the fields and forward-only fetching,
+// plus the copy of the whole result into a result table (the provider of a detail table).
+//
+// Property names of the description: SQL -> sql()/setSql(), Active -> isActive()/setActive(), open(),
+// close(), fields -> fields(). Closing the connection closes its queries.
+//
+// SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
+// handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
+// a forward-only QSqlQuery with high numerical precision. Field kinds: FieldKindMapping.h.
+#pragma once
+
+#include "ResultTable.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class AdoConnection;
+
+//! A read-only query over an AdoConnection.
+class AdoQuery : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ isActive WRITE setActive)
+public:
+    explicit AdoQuery(QObject* parent = nullptr);
+    ~AdoQuery() override;
+
+    //! The connection the query runs on (not owned); setting it closes the query.
+    void setConnection(AdoConnection* connection);
+    //! The connection, or nullptr.
+    [[nodiscard]] AdoConnection* connection() const { return m_connection; }
+
+    //! The SQL text as lines.
+    [[nodiscard]] QStringList sql() const { return m_sql; }
+    //! Sets the SQL lines; closes the query.
+    void setSql(const QStringList& lines);
+
+    //! Runs the SQL (the connection must be open); the query is then positioned before its first row.
+    //! Raises ERirivarError with the driver's message (empty SQL, bad SQL, no result set).
+    void open();
+    //! Releases the result.
+    void close();
+    //! Whether the query is open.
+    [[nodiscard]] bool isActive() const { return m_cursor != nullptr; }
+    //! open() for true, close() for false.
+    void setActive(bool on);
+
+    //! Field definitions of the open result (names, kinds, sizes).
+    [[nodiscard]] const QList<FieldDef>& fields() const { return m_fields; }
+
+    //! Moves to the next row; false after the last. Forward only.
+    bool next();
+    //! Value of a field of the current row (a null value answers isNull()).
+    [[nodiscard]] QVariant value(int field) const;
+
+    //! Copies every field definition and every row of the result, in the query's order, into the table
+    //! (which is opened). Reads from the first row: a result that was read before is run again. The query
+    //! stays open.
+    void copyTo(ResultTable& table);
+
+    //! Rows read by the last copyTo().
+    [[nodiscard]] qsizetype copiedRows() const { return m_copiedRows; }
+
+    class Cursor; //!< the driver-specific result reader (internal)
+
+private:
+    friend class AdoConnection;
+    QString sqlText() const;
+
+    AdoConnection* m_connection = nullptr; //!< not owned; cleared when the connection goes
+    QStringList m_sql;                     //!< SQL lines
+    QList<FieldDef> m_fields;              //!< fields of the open result
+    std::unique_ptr<Cursor> m_cursor;      //!< open result, or null
+    qsizetype m_copiedRows = 0;            //!< rows of the last copy
+};

@@ -1,0 +1,56 @@
+// FreeTDS configuration sections as the registered server list; sp_databases through a query.
+#include "SqlServerList.h"
+
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+QStringList freetdsServerNames(const QString& confFile) {
+    QStringList names;
+    QFile f(confFile);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return names;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.startsWith(u'[') || !line.contains(u']'))
+            continue;
+        const QString name = line.mid(1, line.indexOf(u']') - 1).trimmed();
+        if (name.isEmpty() || name.compare(QStringLiteral("global"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+QStringList registeredSqlServers() {
+    QStringList files;
+    const QString env = qEnvironmentVariable("FREETDSCONF");
+    if (!env.isEmpty()) {
+        files << env;
+    } else {
+        files << QDir::homePath() + QStringLiteral("/.freetds.conf")
+              << QStringLiteral("/etc/freetds/freetds.conf");
+    }
+    QStringList names;
+    for (const QString& file : files)
+        for (const QString& name : freetdsServerNames(file))
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+    return names;
+}
+
+QStringList sqlServerDatabases(AdoConnection& connection) {
+    AdoQuery query;
+    query.setConnection(&connection);
+    query.setSql({QStringLiteral("exec sp_databases")});
+    query.open();
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
