@@ -1,9 +1,9 @@
-// ririvar-cli: compares two query results without a window.
+// ririvar-cli: compares two query results without a window; the work is done by the cli library.
+#include "CliRunner.h"
+
 #include <QCoreApplication>
-#include <QTextStream>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "ririvar-cli " << RIRIVAR_VERSION << Qt::endl;
-    return 0;
+    return ririvar::cli::runCli(QCoreApplication::arguments().mid(1));
 }
