@@ -1,0 +1,122 @@
+// A join link of the query builder as a model: the two boxes and fields it joins, the join operator and kind,
+// its hint, its placement between the boxes and the toggles of its menu. The link widget is a view of it.
+#pragma once
+
+#include "GSCQBLinkGeometry.h"
+
+#include <QObject>
+#include <QString>
+
+class TGSCQBTableModel;
+class TGSCQBWorkAreaModel;
+
+//! One join between a field of one box and a field of another (or the same) box.
+class TGSCQBLinkModel : public QObject {
+    Q_OBJECT
+public:
+    //! The work area holding the link.
+    [[nodiscard]] TGSCQBWorkAreaModel* WorkArea() const { return m_workArea; }
+    //! The box of the first field.
+    [[nodiscard]] TGSCQBTableModel* Table1() const { return m_table1; }
+    //! The box of the second field; may be Table1.
+    [[nodiscard]] TGSCQBTableModel* Table2() const { return m_table2; }
+    //! The first field's name.
+    [[nodiscard]] QString Field1() const { return m_field1; }
+    //! The second field's name.
+    [[nodiscard]] QString Field2() const { return m_field2; }
+    //! Position of Field1 in Table1's field list.
+    [[nodiscard]] int Field1Index() const { return m_field1Index; }
+    //! Position of Field2 in Table2's field list.
+    [[nodiscard]] int Field2Index() const { return m_field2Index; }
+    //! Sets the first field by name (case-insensitive lookup); "*" or an unknown name raises EGSCQBException.
+    void SetField1(const QString& name);
+    //! Sets the second field by name, as SetField1.
+    void SetField2(const QString& name);
+
+    //! Index into the join operators: 0 "=", 1 "<", 2 ">", 3 "<=", 4 ">=", 5 "<>".
+    [[nodiscard]] int JoinOp() const { return m_joinOp; }
+    //! Sets the operator (0..5; other values are ignored) and fires the change notification.
+    void SetJoinOp(int op);
+    //! The operator's text.
+    [[nodiscard]] QString JoinOpText() const;
+    //! 0 inner, 1 all rows from Table1, 2 all rows from Table2, 3 all rows from both.
+    [[nodiscard]] int JoinKind() const { return m_joinKind; }
+    //! Sets the join kind (0..3; other values are ignored) and fires the change notification.
+    void SetJoinKind(int kind);
+
+    //! Sets operator and join kind together (values outside their ranges leave that part as it is), rebuilds
+    //! the hint and fires the change notification once.
+    void SetJoin(int op, int kind);
+
+    //! The hint: 'Table1'.'Field1' op 'Table2'.'Field2', or empty while a field is missing.
+    [[nodiscard]] QString Hint() const { return m_hint; }
+    //! Rebuilds the hint from the names and the operator.
+    void UpdateHint();
+
+    //! Re-places the link between its boxes (after a field is set or a box moved or was resized).
+    void UpdatePosition();
+    //! Horizontal side (1..4) from the last placement.
+    [[nodiscard]] int HorzSide() const { return m_placement.HorzSide; }
+    //! Vertical side (1 or 2) from the last placement.
+    [[nodiscard]] int VertSide() const { return m_placement.VertSide; }
+    //! The last placement.
+    [[nodiscard]] const TGSCQBLinkPlacement& Placement() const { return m_placement; }
+    //! The link's rectangle in work-area coordinates.
+    [[nodiscard]] QRect Bounds() const { return m_placement.Bounds; }
+    //! Whether both ends are on the same box.
+    [[nodiscard]] bool SameBox() const { return m_table1 == m_table2; }
+    //! The four points of the line, in link coordinates.
+    [[nodiscard]] TGSCQBLinkPoints PaintPoints() const;
+    //! The hit band around the middle segment, in link coordinates.
+    [[nodiscard]] TGSCQBLinkPoints HitBand() const;
+    //! True when a point in link coordinates lies on the hit band.
+    [[nodiscard]] bool HitTest(const QPoint& p) const;
+    //! The join picture's resource name.
+    [[nodiscard]] QString PictureName() const;
+    //! The join picture's top-left corner, in link coordinates.
+    [[nodiscard]] QPoint PictureTopLeft() const;
+
+    //! Whether the link is the active (selected) item of the work area.
+    [[nodiscard]] bool Active() const { return m_active; }
+    //! Marks the link active (clearing every other mark first) or not.
+    void SetActive(bool active);
+
+    //! Caption of the menu's first item: "Table1 :: Table2".
+    [[nodiscard]] QString LinkNameCaption() const;
+    //! Caption "All rows from <Table1>".
+    [[nodiscard]] QString AllFromTable1Caption() const;
+    //! Caption "All rows from <Table2>".
+    [[nodiscard]] QString AllFromTable2Caption() const;
+    //! Whether "All rows from <Table1>" is checked (JoinKind 1 or 3).
+    [[nodiscard]] bool AllFromTable1() const { return m_joinKind == 1 || m_joinKind == 3; }
+    //! Whether "All rows from <Table2>" is checked (JoinKind 2 or 3).
+    [[nodiscard]] bool AllFromTable2() const { return m_joinKind == 2 || m_joinKind == 3; }
+    //! The menu's "All rows from <Table1>" toggle.
+    void AllFromTable1Click();
+    //! The menu's "All rows from <Table2>" toggle.
+    void AllFromTable2Click();
+    //! "Remove": reports, detaches and deletes the link.
+    void RemoveLink();
+
+Q_SIGNALS:
+    //! Something the link shows changed: fields, operator, kind, placement or active mark.
+    void changed();
+
+private:
+    friend class TGSCQBWorkAreaModel;
+    TGSCQBLinkModel(TGSCQBWorkAreaModel* workArea, TGSCQBTableModel* table1, TGSCQBTableModel* table2);
+    void setField(int which, const QString& name);
+
+    TGSCQBWorkAreaModel* m_workArea;
+    TGSCQBTableModel* m_table1;
+    TGSCQBTableModel* m_table2;
+    QString m_field1;
+    QString m_field2;
+    int m_field1Index = -1;
+    int m_field2Index = -1;
+    int m_joinOp = 0;
+    int m_joinKind = 0;
+    QString m_hint;
+    bool m_active = false;
+    TGSCQBLinkPlacement m_placement; //!< starts with HorzSide 1: a link inside one box keeps it
+};
