@@ -88,7 +88,8 @@ def main(argv=None):
     for rid in tiny:
         right[rid][4] = round(right[rid][4] + 0.00003, 6)
     for rid in cased:
-        right[rid][1] = right[rid][1].upper()
+        # a to z only: that is what the comparison's case-insensitive option folds
+        right[rid][1] = "".join(c.upper() if "a" <= c <= "z" else c for c in right[rid][1])
     for rid in spaced:
         note = right[rid][6] or "no note"
         right[rid][6] = note.replace(" ", "  ", 1) + "\t"

@@ -2,25 +2,103 @@
 #include "CliRunner.h"
 
 #include "CliOptions.h"
+#include "ComparisonRun.h"
 #include "ERirivar.h"
+#include "ReportOutput.h"
+#include "ReportWriter.h"
 #include "Version.h"
+#include "uParameters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
+#include <memory>
+
+#include <unistd.h>
 
 namespace ririvar::cli {
 
 namespace {
 
 void writeError(const QString& message) {
-    QString line = message;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString line = message.trimmed();
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
     std::fprintf(stderr, "ririvar-cli: %s\n", line.toUtf8().constData());
     std::fflush(stderr);
+}
+
+// Where the report goes: standard output, or a file replaced only when the report is complete (so a failed
+// run leaves an earlier report intact). Devices and other non-regular files are written directly.
+class ReportDestination {
+public:
+    explicit ReportDestination(const QString& path)
+        : m_path(path) {
+        if (path.isEmpty()) {
+            auto out = std::make_unique<QFile>();
+            if (!out->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                           QFileDevice::DontCloseHandle))
+                throw ERirivarError(QStringLiteral("cannot write to standard output"));
+            m_device = std::move(out);
+            return;
+        }
+        const QFileInfo info(path);
+        if (info.exists() && info.isDir())
+            throw ERirivarError(QStringLiteral("cannot write the report to %1: it is a folder").arg(path));
+        if (info.exists() && !info.isWritable())
+            throw ERirivarError(QStringLiteral("cannot write the report to %1: permission denied").arg(path));
+        if (info.exists() && !info.isFile()) {
+            auto file = std::make_unique<QFile>(path);
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                throw ERirivarError(
+                    QStringLiteral("cannot write the report to %1: %2").arg(path, file->errorString()));
+            m_device = std::move(file);
+            return;
+        }
+        auto file = std::make_unique<QSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly))
+            throw ERirivarError(
+                QStringLiteral("cannot write the report to %1: %2").arg(path, file->errorString()));
+        m_saveFile = file.get();
+        m_device = std::move(file);
+    }
+
+    [[nodiscard]] QIODevice& device() { return *m_device; }
+    [[nodiscard]] QString name() const {
+        return m_path.isEmpty() ? QStringLiteral("standard output") : m_path;
+    }
+    [[nodiscard]] bool isFile() const { return !m_path.isEmpty(); }
+
+    //! Makes the written report final.
+    void finish() {
+        if (m_saveFile && !m_saveFile->commit())
+            throw ERirivarError(
+                QStringLiteral("cannot write the report to %1: %2").arg(m_path, m_saveFile->errorString()));
+        m_saveFile = nullptr;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<QIODevice> m_device;
+    QSaveFile* m_saveFile = nullptr; //!< the device when it is a replaced file
+};
+
+QString rowsText(qint64 rows) {
+    return rows < 0 ? QStringLiteral("fetching") : QStringLiteral("%1 rows").arg(rows);
 }
 
 } // namespace
 
 int runCli(const QStringList& arguments) {
+    QElapsedTimer total;
+    total.start();
+    PhaseTimes times;
+    bool timings = qEnvironmentVariableIsSet("RIRIVAR_CLI_TIMINGS");
     try {
         const CliOptions options = parseCliArguments(arguments);
         if (options.help) {
@@ -31,7 +109,66 @@ int runCli(const QStringList& arguments) {
             std::printf("ririvar-cli %s\n", ririvar::versionText());
             return ExitMatch;
         }
-        throw ERirivarError(QStringLiteral("comparisons are not available in this build yet"));
+        timings = timings || options.timings;
+
+        // The window program's settings: same folder, program name "ririvar". Read only, never saved.
+        QElapsedTimer phase;
+        phase.start();
+        QString program = QStringLiteral("ririvar-cli");
+        if (QCoreApplication::instance()) {
+            program = QCoreApplication::applicationFilePath();
+            SetProgramBase(QCoreApplication::applicationDirPath() + QStringLiteral("/ririvar"));
+        }
+        InitUserParams(QStringList{program} + arguments);
+        const ComparisonSides sides = resolveSides(options);
+        ReportDestination destination(options.outputPath);
+        HeadlessComparison comparison(options);
+        times.add(QStringLiteral("settings"), phase.nsecsElapsed() / 1e6);
+
+        // Progress only for a person watching: standard error is a terminal and the fetch takes a while.
+        const bool showProgress = isatty(STDERR_FILENO) == 1;
+        QElapsedTimer fetchClock;
+        fetchClock.start();
+        bool progressShown = false;
+        auto tick = [&](const FetchProgress& p) {
+            if (!showProgress || fetchClock.elapsed() < 500)
+                return;
+            progressShown = true;
+            std::fprintf(stderr, "\rfetching: left %s, right %s (%.1f s)   ",
+                         qPrintable(rowsText(p.leftRows)), qPrintable(rowsText(p.rightRows)),
+                         fetchClock.elapsed() / 1000.0);
+            std::fflush(stderr);
+        };
+        comparison.fetch(sides, tick, times);
+        if (progressShown)
+            std::fputs("\n", stderr);
+
+        phase.restart();
+        comparison.compare();
+        times.add(QStringLiteral("compare"), phase.nsecsElapsed() / 1e6);
+
+        phase.restart();
+        const ComparisonReport report = comparison.report(sides);
+        times.add(QStringLiteral("count states"), phase.nsecsElapsed() / 1e6);
+
+        phase.restart();
+        {
+            ReportOutput out(destination.device(), destination.name());
+            writeReport(options.format, report, comparison.rows(), options.summaryOnly, out);
+        }
+        destination.finish();
+        times.add(QStringLiteral("report"), phase.nsecsElapsed() / 1e6);
+
+        if (timings) {
+            times.add(QStringLiteral("total"), total.nsecsElapsed() / 1e6);
+            for (const auto& [name, ms] : times.phases)
+                std::fprintf(stderr, "timing %-24s %9.1f ms\n", qPrintable(name + QLatin1Char(':')), ms);
+        }
+        // With the report in a file, scripts still find the counts as the last line of standard error.
+        if (destination.isFile())
+            std::fprintf(stderr, "%s\n", summaryLine(report).toUtf8().constData());
+        std::fflush(stderr);
+        return report.resultsMatch() ? ExitMatch : ExitDifferent;
     } catch (const ERirivarError& e) {
         writeError(e.message());
     } catch (const std::exception& e) {

@@ -1,0 +1,98 @@
+// The comparison ririvar-cli runs: where both sides come from (the command line or a saved comparison), the
+// fetch of both queries into result tables, the comparer with the user's options (overridden in memory for
+// this run only), and the report built from the comparer's answers.
+#pragma once
+
+#include "CliOptions.h"
+#include "ComparisonReport.h"
+#include "ResultTable.h"
+#include "UComparer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TririvarParameters;
+
+namespace ririvar::cli {
+
+//! One side of a comparison: a connection string (passwords in plain text) and the SQL lines.
+struct QuerySide {
+    QString connection; //!< connection string
+    QStringList sql;    //!< SQL text as lines
+};
+
+//! Both sides.
+struct ComparisonSides {
+    QuerySide left;  //!< first query
+    QuerySide right; //!< second query
+};
+
+//! The names of the saved comparisons in the user's settings, in the order of the user list.
+[[nodiscard]] QStringList savedComparisonNames();
+
+//! Both sides from the command line, or from the four settings entries of the saved comparison (connection
+//! strings unscrambled, queries read as delimited query text). An unknown saved name raises ERirivarError
+//! listing the saved names.
+[[nodiscard]] ComparisonSides resolveSides(const CliOptions& options);
+
+//! Puts the command line's option flags into the options, in memory only: nothing reaches the settings.
+void applyOptionOverrides(const CliOptions& options, TririvarParameters& parameters);
+
+//! Rows fetched so far per side, for progress display; -1 while unknown.
+struct FetchProgress {
+    bool leftDone = false;   //!< left side fetched
+    bool rightDone = false;  //!< right side fetched
+    qint64 leftRows = -1;    //!< rows of the left side once fetched
+    qint64 rightRows = -1;   //!< rows of the right side once fetched
+    double leftSeconds = 0;  //!< time spent on the left side so far
+    double rightSeconds = 0; //!< time spent on the right side so far
+};
+
+//! Elapsed milliseconds per phase, for --timings.
+struct PhaseTimes {
+    QList<QPair<QString, double>> phases; //!< phase name, milliseconds
+    void add(const QString& name, double ms) { phases.append({name, ms}); }
+};
+
+//! Fetches and compares two query results and describes the outcome.
+class HeadlessComparison {
+public:
+    //! Creates the comparer, which reads the user's comparison options from the settings store (which must
+    //! be loaded by then), and applies the command line's overrides in memory.
+    explicit HeadlessComparison(const CliOptions& options);
+
+    //! Fetches both sides into the result tables: each side connects (without a login prompt), runs its
+    //! query and copies the result. Sides on SQLite or PostgreSQL/MySQL servers are fetched at the same time,
+    //! each on its own thread and connection; others one after the other. `tick` is called on the calling
+    //! thread about every quarter second while fetching and once at the end. Errors name the side
+    //! ("left: ...") and never carry a password.
+    void fetch(const ComparisonSides& sides, const std::function<void(const FetchProgress&)>& tick,
+               PhaseTimes& times);
+
+    //! Runs the comparison (CompareTables) on the fetched tables after setting their display formats.
+    void compare();
+
+    //! Counts, column pairing and per-column difference counts.
+    [[nodiscard]] ComparisonReport report(const ComparisonSides& sides) const;
+
+    //! The listed rows, in left order, then the right rows whose key is not on the left.
+    [[nodiscard]] ReportRowSource rows() const;
+
+    //! The comparer, for tests.
+    [[nodiscard]] const TComparer& comparer() const { return m_comparer; }
+
+private:
+    void buildRow(int leftRow, int rightRow, RowState state, ReportRow& row) const;
+    [[nodiscard]] int rightRowOfLeft(int leftRow) const;
+
+    const CliOptions& m_options;
+    ResultTable m_left;       //!< first query's rows
+    ResultTable m_right;      //!< second query's rows
+    TComparer m_comparer;     //!< the comparison
+    QList<int> m_keyColumns;  //!< left positions of the key columns
+    QList<int> m_dataColumns; //!< left positions of the data columns
+};
+
+} // namespace ririvar::cli
