@@ -136,6 +136,12 @@ bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
 
 // ---------------------------------------------------------------------------------------------------------
 
+//! Raised inside a copy when a column holds a value its kind cannot take (text in an INTEGER or DATETIME
+//! column of SQLite): the copy starts again with that column as ftString, so no value is lost.
+struct DemoteToText {
+    int field;
+};
+
 class AdoQuery::Cursor {
 public:
     virtual ~Cursor() = default;
@@ -271,19 +277,19 @@ public:
                     else if (type == SQLITE_FLOAT)
                         table.loadFloat(c, sqlite3_column_double(st, c));
                     else
-                        loadTextOf(table, st, c);
+                        loadFallback(table, st, c);
                     break;
                 case Plan::Bool:
                     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
                         table.loadInt(c, sqlite3_column_double(st, c) != 0 ? 1 : 0);
                     else
-                        loadTextOf(table, st, c);
+                        loadFallback(table, st, c);
                     break;
                 case Plan::Float:
                     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
                         table.loadFloat(c, sqlite3_column_double(st, c));
                     else
-                        loadTextOf(table, st, c);
+                        loadFallback(table, st, c);
                     break;
                 case Plan::DateTime: {
                     const unsigned char* text = sqlite3_column_text(st, c);
@@ -291,7 +297,7 @@ public:
                     if (type == SQLITE_TEXT && parseIsoDateTime(text, len, dt))
                         table.loadDateTime(c, dt);
                     else
-                        table.loadText(c, QByteArrayView(reinterpret_cast<const char*>(text), len));
+                        loadFallback(table, st, c);
                     break;
                 }
                 case Plan::Text:
@@ -313,6 +319,15 @@ public:
     }
 
 private:
+    //! A value of a number or date-time column that its kind cannot hold: the column is loaded as text.
+    static void loadFallback(ResultTable& table, sqlite3_stmt* st, int c) {
+        try {
+            loadTextOf(table, st, c);
+        } catch (const ERirivarError&) {
+            throw DemoteToText{c};
+        }
+    }
+
     static void loadTextOf(ResultTable& table, sqlite3_stmt* st, int c) {
         const unsigned char* text = sqlite3_column_text(st, c);
         table.loadText(c, QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(st, c)));
@@ -393,51 +408,12 @@ public:
                     continue;
                 }
                 const FieldKind kind = defs[c].kind;
-                switch (storageOf(kind)) {
-                case FieldStorage::Integer:
-                    if (v.typeId() == QMetaType::QString) {
-                        const QString s = v.toString();
-                        if (kind == FieldKind::ftBoolean &&
-                            (s == QLatin1StringView("t") || s == QLatin1StringView("f")))
-                            table.loadInt(c, s == QLatin1StringView("t") ? 1 : 0);
-                        else
-                            table.loadText(c, s.toUtf8());
-                    } else {
-                        table.loadInt(c, v.toLongLong());
-                    }
-                    break;
-                case FieldStorage::Float:
-                    if (v.typeId() == QMetaType::QString) {
-                        bool ok = false;
-                        const double d = v.toString().toDouble(&ok);
-                        if (ok)
-                            table.loadFloat(c, d);
-                        else
-                            table.loadText(c, v.toString().toUtf8());
-                    } else {
-                        table.loadFloat(c, v.toDouble());
-                    }
-                    break;
-                case FieldStorage::DateTime:
-                    if (v.typeId() == QMetaType::QDateTime) {
-                        const QDateTime dt = v.toDateTime();
-                        table.loadDateTime(c, QDateTime(dt.date(), dt.time(), Qt::UTC));
-                    } else if (v.typeId() == QMetaType::QDate) {
-                        table.loadDateTime(c, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
-                    } else if (v.typeId() == QMetaType::QTime) {
-                        table.loadDateTime(c, QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC));
-                    } else {
-                        table.loadVariant(c, v);
-                    }
-                    break;
-                case FieldStorage::Text:
-                    if (v.typeId() == QMetaType::QByteArray) {
-                        const QByteArray bytes = v.toByteArray();
-                        table.loadText(c, bytes);
-                    } else {
-                        table.loadText(c, v.toString().toUtf8());
-                    }
-                    break;
+                try {
+                    loadValue(table, c, kind, v);
+                } catch (const ERirivarError&) {
+                    if (storageOf(kind) == FieldStorage::Text)
+                        throw;
+                    throw DemoteToText{c};
                 }
             }
             table.loadEndRow();
@@ -449,6 +425,55 @@ public:
     }
 
 private:
+    static void loadValue(ResultTable& table, int c, FieldKind kind, const QVariant& v) {
+        switch (storageOf(kind)) {
+        case FieldStorage::Integer:
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString();
+                if (kind == FieldKind::ftBoolean &&
+                    (s == QLatin1StringView("t") || s == QLatin1StringView("f")))
+                    table.loadInt(c, s == QLatin1StringView("t") ? 1 : 0);
+                else
+                    table.loadText(c, s.toUtf8());
+            } else {
+                table.loadInt(c, v.toLongLong());
+            }
+            break;
+        case FieldStorage::Float:
+            if (v.typeId() == QMetaType::QString) {
+                bool ok = false;
+                const double d = v.toString().toDouble(&ok);
+                if (ok)
+                    table.loadFloat(c, d);
+                else
+                    table.loadText(c, v.toString().toUtf8());
+            } else {
+                table.loadFloat(c, v.toDouble());
+            }
+            break;
+        case FieldStorage::DateTime:
+            if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = v.toDateTime();
+                table.loadDateTime(c, QDateTime(dt.date(), dt.time(), Qt::UTC));
+            } else if (v.typeId() == QMetaType::QDate) {
+                table.loadDateTime(c, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
+            } else if (v.typeId() == QMetaType::QTime) {
+                table.loadDateTime(c, QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC));
+            } else {
+                table.loadVariant(c, v);
+            }
+            break;
+        case FieldStorage::Text:
+            if (v.typeId() == QMetaType::QByteArray) {
+                const QByteArray bytes = v.toByteArray();
+                table.loadText(c, bytes);
+            } else {
+                table.loadText(c, v.toString().toUtf8());
+            }
+            break;
+        }
+    }
+
     void run() {
         if (!m_query.exec(m_sql)) {
             const QSqlError e = m_query.lastError();
@@ -524,18 +549,22 @@ void AdoQuery::open() {
         cursor = std::make_unique<SqlQueryCursor>(db, sqlText());
     }
     m_fields = cursor->fields();
-    // Result columns must have distinct names for a result table: repeats get a suffix (as "id_1").
+    // Result columns must have distinct names for a result table: a repeated name gets the first suffix
+    // ("id_1", "id_2", ...) that neither an earlier column nor any column of the result already has.
+    const QList<FieldDef> original = m_fields;
+    auto taken = [&](const QString& n, int i) {
+        for (int j = 0; j < m_fields.size(); ++j) {
+            if (j < i && m_fields[j].name.compare(n, Qt::CaseInsensitive) == 0)
+                return true;
+            if (j != i && original[j].name.compare(n, Qt::CaseInsensitive) == 0 && n != original[i].name)
+                return true;
+        }
+        return false;
+    };
     for (int i = 1; i < m_fields.size(); ++i) {
         QString name = m_fields[i].name;
-        int suffix = 1;
-        auto taken = [&](const QString& n) {
-            for (int j = 0; j < i; ++j)
-                if (m_fields[j].name.compare(n, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        while (taken(name))
-            name = m_fields[i].name + QStringLiteral("_%1").arg(suffix++);
+        for (int suffix = 1; taken(name, i); ++suffix)
+            name = m_fields[i].name + QStringLiteral("_%1").arg(suffix);
         m_fields[i].name = name;
     }
     m_cursor = std::move(cursor);
@@ -559,7 +588,20 @@ QVariant AdoQuery::value(int field) const {
 void AdoQuery::copyTo(ResultTable& table) {
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
-    table.loadBegin(m_fields);
-    m_copiedRows = m_cursor->copyRows(table, m_fields);
+    for (;;) {
+        table.loadBegin(m_fields);
+        try {
+            m_copiedRows = m_cursor->copyRows(table, m_fields);
+            break;
+        } catch (const DemoteToText& demote) {
+            table.close();
+            m_fields[demote.field].kind = FieldKind::ftString;
+            m_fields[demote.field].size = 0;
+        } catch (...) {
+            table.close(); // no half-loaded table stays behind
+            m_copiedRows = 0;
+            throw;
+        }
+    }
     table.loadEnd();
 }

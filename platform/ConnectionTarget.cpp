@@ -212,6 +212,16 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             throw ERirivarError(QStringLiteral("The connection string names no Provider. Known providers: %1")
                                     .arg(knownProviders().join(QStringLiteral(", "))));
         }
+        if (isMdbToolsDriver(entries.value(QStringLiteral("Driver")))) {
+            // Qt's ODBC driver cannot query through the MDBTools driver: the file goes the libmdb way.
+            const QString file =
+                entries.value(QStringList{QStringLiteral("DBQ"), QStringLiteral("Database")});
+            if (file.isEmpty())
+                throw ERirivarError(
+                    QStringLiteral("The connection string names no Access database file (DBQ)"));
+            setAccess(t, file);
+            return t;
+        }
         // An ODBC connection string: passed on as it stands, user and password lifted out so that the
         // login dialog can replace them.
         t.backend = Backend::Odbc;

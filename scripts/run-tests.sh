@@ -1,8 +1,61 @@
 #!/usr/bin/env bash
-# Runs every test of the build folder through CTest, headless.
+# Runs every test of the build folder through CTest, headless, with the databases the tests meet:
+#   - a throwaway PostgreSQL server on 127.0.0.1 (free port), stopped on every way out;
+#   - a private unixODBC configuration with the data sources ririvar_pg, ririvar_sqlite, ririvar_access;
+#   - the Access fixtures (../shared/fixtures beside the repository, or $RIRIVAR_FIXTURES);
+#   - a private cache folder (XDG_CACHE_HOME) for Access snapshots.
+# What cannot be set up (no PostgreSQL server installed, no fixtures) is reported, and the tests that need it
+# skip with a message saying so.
 #   scripts/run-tests.sh BUILD_DIR [ctest arguments...]
 set -euo pipefail
 build=${1:-build}; shift || true
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "$build" && pwd)
 export QT_QPA_PLATFORM=offscreen
+
+# One folder for everything this run makes; the server user must be able to reach it (not under /root).
+work=$(mktemp -d "${TMPDIR:-/tmp}/ririvar-tests.XXXXXX")
+chmod 755 "$work"
+PG_TEST_DIR=
+cleanup() {
+    if [ -n "$PG_TEST_DIR" ]; then "$repo/scripts/pg-stop.sh" "$PG_TEST_DIR" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export XDG_CACHE_HOME=$work/cache
+mkdir -p "$XDG_CACHE_HOME"
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+# Access fixtures
+fixtures=${RIRIVAR_FIXTURES:-$repo/../shared/fixtures}
+if [ -d "$fixtures/access" ]; then
+    export RIRIVAR_FIXTURES=$(cd "$fixtures" && pwd)
+    export RIRIVAR_ACCESS_FILE=$RIRIVAR_FIXTURES/access/nwind.mdb
+else
+    echo "run-tests: no Access fixtures at $fixtures; the Access tests will skip" >&2
+    unset RIRIVAR_FIXTURES RIRIVAR_ACCESS_FILE || true
+fi
+
+# PostgreSQL
+if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+    if pg_env=$(PG_BASE=$work "$repo/scripts/pg-start.sh"); then
+        eval "$pg_env"
+        export RIRIVAR_PG_HOST=$PGHOST RIRIVAR_PG_PORT=$PGPORT RIRIVAR_PG_USER=$PGUSER \
+               RIRIVAR_PG_PASSWORD=$PGPASSWORD RIRIVAR_PG_DATABASE=$PGDATABASE
+    else
+        echo "run-tests: the PostgreSQL test server did not start; the PostgreSQL tests will skip" >&2
+        PG_TEST_DIR=
+    fi
+else
+    echo "run-tests: no PostgreSQL server installed (scripts/install-deps.sh test); the PostgreSQL tests will skip" >&2
+fi
+
+# Private unixODBC configuration
+eval "$("$repo/scripts/odbc-env.sh" "$work/odbc")"
+export RIRIVAR_ODBC=1
+
 cd "$build"
 ctest --output-on-failure "$@"

@@ -1,0 +1,222 @@
+// Connection-string translation, data link files, ODBC quoting and the FreeTDS server list.
+#include "ConnectionTarget.h"
+#include "PlatformTestSupport.h"
+#include "SqlServerList.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platformtest;
+
+class TestConnectionStrings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void translate_data();
+    void translate();
+    void rejects_data();
+    void rejects();
+    void parsesQuotedValues();
+    void odbcTextQuotesSpecialValues();
+    void dataLinkFile_data();
+    void dataLinkFile();
+    void freetdsServers();
+    void passwordsAreMasked();
+};
+
+void TestConnectionStrings::translate_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("odbcText");
+    QTest::addColumn<QString>("options");
+
+    const auto access = int(Backend::Access);
+    QTest::newRow("jet_4")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/nw.mdb;Persist Security Info=False" << access
+        << "QSQLITE"
+        << "/data/nw.mdb"
+        << ""
+        << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("jet_3_51")
+        << "Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/data/nw.mdb;Persist Security Info=False" << access
+        << "QSQLITE"
+        << "/data/nw.mdb"
+        << ""
+        << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("ace_12") << "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/data/a b.accdb" << access
+                            << "QSQLITE"
+                            << "/data/a b.accdb"
+                            << ""
+                            << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("mdbtools_driver_string") << "Driver={MDBTools};DBQ=/data/nw.mdb" << access << "QSQLITE"
+                                            << "/data/nw.mdb"
+                                            << ""
+                                            << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("sqloledb_windows_login")
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial "
+           "Catalog=sales;Data Source=db1"
+        << int(Backend::Odbc) << "QODBC"
+        << ""
+        << "DRIVER={FreeTDS};Server=db1;Database=sales;Trusted_Connection=Yes"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+    QTest::newRow("sqloledb_sql_login_with_port")
+        << "Provider=SQLOLEDB.1;Password=pa;ss;Persist Security Info=True;User ID=sa;Initial "
+           "Catalog=sales;Data Source=db1,1444"
+        << int(Backend::Odbc) << "QODBC"
+        << ""
+        << "DRIVER={FreeTDS};Server=db1;Port=1444;Database=sales;UID=sa;PWD=pa"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+    QTest::newRow("sql_native_client_with_timeout")
+        << "Provider=SQLNCLI11;Data Source=db2;Initial Catalog=x;User ID=u;Password={p;w}}d};Connect "
+           "Timeout=3"
+        << int(Backend::Odbc) << "QODBC"
+        << ""
+        << "DRIVER={FreeTDS};Server=db2;Database=x;UID=u;PWD={p;w}}d}"
+        << "SQL_ATTR_LOGIN_TIMEOUT=3";
+    QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/data/x.db" << int(Backend::Sqlite) << "QSQLITE"
+                            << "/data/x.db"
+                            << ""
+                            << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("postgresql") << "Provider=PostgreSQL;Server=pg;Port=5433;Database=d;User ID=u;Password=p"
+                                << int(Backend::PostgreSql) << "QPSQL"
+                                << ""
+                                << ""
+                                << "connect_timeout=15";
+    QTest::newRow("mysql") << "Provider=MySQL;Host=my;Initial Catalog=d" << int(Backend::MySql) << "QMYSQL"
+                           << ""
+                           << ""
+                           << "MYSQL_OPT_CONNECT_TIMEOUT=15";
+    QTest::newRow("odbc_driver_string_as_is")
+        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;UID=u;PWD=p" << int(Backend::Odbc)
+        << "QODBC"
+        << ""
+        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;UID=u;PWD=p"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+    QTest::newRow("sqliteodbc_gets_bigint_and_nocreat")
+        << "DRIVER={SQLite3};Database=/data/x.db" << int(Backend::Odbc) << "QODBC"
+        << ""
+        << "DRIVER={SQLite3};Database=/data/x.db;BigInt=1;NoCreat=1"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+}
+
+void TestConnectionStrings::translate() {
+    QFETCH(QString, text);
+    QFETCH(int, backend);
+    QFETCH(QString, driver);
+    QFETCH(QString, file);
+    QFETCH(QString, odbcText);
+    QFETCH(QString, options);
+    const ConnectionTarget t = translateConnectionString(text);
+    QCOMPARE(int(t.backend), backend);
+    QCOMPARE(t.qtDriver, driver);
+    QCOMPARE(t.file, file);
+    if (t.backend == Backend::Odbc)
+        QCOMPARE(t.odbcConnectionText(), odbcText);
+    QCOMPARE(t.connectOptions, options);
+}
+
+void TestConnectionStrings::rejects_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unknown_provider_named_and_known_listed")
+        << "Provider=OraOLEDB.Oracle;Data Source=x;Password=secret99"
+        << "Unknown provider \"OraOLEDB.Oracle\". Known providers: Microsoft.Jet.OLEDB.4.0, "
+           "Microsoft.Jet.OLEDB.3.51, "
+           "Microsoft.ACE.OLEDB.12.0, SQLOLEDB.1, MSDASQL.1, SQLite, PostgreSQL, MySQL";
+    QTest::newRow("no_provider") << "Data Source=x"
+                                 << "The connection string names no Provider. Known providers: "
+                                    "Microsoft.Jet.OLEDB.4.0, Microsoft.Jet.OLEDB.3.51, "
+                                    "Microsoft.ACE.OLEDB.12.0, SQLOLEDB.1, MSDASQL.1, SQLite, "
+                                    "PostgreSQL, MySQL";
+    QTest::newRow("empty") << ""
+                           << "The connection string is empty";
+    QTest::newRow("access_without_file")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False"
+        << "The connection string for provider Microsoft.Jet.OLEDB.4.0 names no Data Source";
+    QTest::newRow("missing_data_link_file")
+        << "FILE NAME=/nonexistent/x.udl"
+        << "Cannot read the data link file \"/nonexistent/x.udl\": No such file or directory";
+}
+
+void TestConnectionStrings::rejects() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(errorOf([&] { (void)translateConnectionString(text); }), expected);
+}
+
+void TestConnectionStrings::parsesQuotedValues() {
+    const auto e = ConnectionStringEntries::parse(QStringLiteral(
+        " Provider = SQLite ; Data Source=\"/a;b.db\";Password='it''s';Extended={x;y}}z}; ;flag"));
+    QCOMPARE(e.value(QStringLiteral("provider")), QStringLiteral("SQLite"));
+    QCOMPARE(e.value(QStringLiteral("DATA SOURCE")), QStringLiteral("/a;b.db"));
+    QCOMPARE(e.value(QStringLiteral("Password")), QStringLiteral("it's"));
+    QCOMPARE(e.value(QStringLiteral("Extended")), QStringLiteral("x;y}z"));
+    QVERIFY(e.contains(QStringLiteral("flag")));
+    QCOMPARE(e.entries().size(), 5);
+}
+
+void TestConnectionStrings::odbcTextQuotesSpecialValues() {
+    QCOMPARE(odbcQuoted(QStringLiteral("plain")), QStringLiteral("plain"));
+    QCOMPARE(odbcQuoted(QStringLiteral("a;b")), QStringLiteral("{a;b}"));
+    QCOMPARE(odbcQuoted(QStringLiteral("a}b")), QStringLiteral("{a}}b}"));
+    QCOMPARE(odbcQuoted(QStringLiteral(" lead")), QStringLiteral("{ lead}"));
+    ConnectionTarget t = translateConnectionString(QStringLiteral("Driver={X};Server=h;UID=a;PWD=b"));
+    t.applyCredentials(QStringLiteral("me"), QStringLiteral("p;w"));
+    QCOMPARE(t.odbcConnectionText(), QStringLiteral("Driver={X};Server=h;UID=me;PWD={p;w}"));
+}
+
+void TestConnectionStrings::dataLinkFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString inner = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                         "Provider=SQLite;Data Source=/data/ü.db\r\n");
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(inner.utf16()), inner.size() * 2);
+    QTest::newRow("utf16_with_bom") << utf16;
+    QTest::newRow("utf8") << inner.toUtf8();
+    QTest::newRow("utf8_with_bom") << QByteArray("\xEF\xBB\xBF") + inner.toUtf8();
+}
+
+void TestConnectionStrings::dataLinkFile() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("link.udl"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const ConnectionTarget t = translateConnectionString(QStringLiteral("FILE NAME=") + path);
+    QCOMPARE(int(t.backend), int(Backend::Sqlite));
+    QCOMPARE(t.file, QStringLiteral("/data/ü.db"));
+}
+
+void TestConnectionStrings::freetdsServers() {
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("freetds.conf"));
+    QFile f(conf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# comment\n[global]\n\ttds version = auto\n[Sales]\n\thost = 10.0.0.1\n;[old]\n"
+            "[ reports ]\n\thost = r\n\tport = 1444\n[SALES]\n\thost = dup\n");
+    f.close();
+    QCOMPARE(freetdsServerNames(conf), (QStringList{QStringLiteral("Sales"), QStringLiteral("reports")}));
+    QCOMPARE(freetdsServerNames(dir.filePath(QStringLiteral("none.conf"))), QStringList());
+
+    const QByteArray saved = qgetenv("FREETDSCONF");
+    qputenv("FREETDSCONF", conf.toLocal8Bit());
+    const QStringList registered = registeredSqlServers();
+    if (saved.isNull())
+        qunsetenv("FREETDSCONF");
+    else
+        qputenv("FREETDSCONF", saved);
+    QCOMPARE(registered, (QStringList{QStringLiteral("Sales"), QStringLiteral("reports")}));
+}
+
+void TestConnectionStrings::passwordsAreMasked() {
+    QCOMPARE(
+        withoutPassword(QStringLiteral("login failed for secret99 at secret99"), QStringLiteral("secret99")),
+        QStringLiteral("login failed for **** at ****"));
+    QCOMPARE(withoutPassword(QStringLiteral("text"), QString()), QStringLiteral("text"));
+}
+
+QTEST_GUILESS_MAIN(TestConnectionStrings)
+#include "tst_platform_connection_strings.moc"
