@@ -20,7 +20,8 @@ const QString keyDateTimeMask = QStringLiteral("Compare_DateTimeMask");
 constexpr int defaultDecimalPoints = 4;
 constexpr int maxDecimals = 8;
 constexpr int scientificFromExponent = 40; //!< from 1e40 on, the fixed form is replaced by the scientific one
-constexpr double twoPow53 = 9007199254740992.0; //!< from here on every double is an integer
+constexpr int maxShortestDigits = 17;      //!< the shortest text of a double never has more digits
+constexpr int exactFractionDigits = 52;    //!< enough to write any double of 1 or more exactly
 
 QString boolText(bool value) {
     return value ? QStringLiteral("-1") : QStringLiteral("0");
@@ -30,6 +31,45 @@ int copyText(const char* text, char* out) {
     const int n = int(std::strlen(text));
     std::memcpy(out, text, size_t(n));
     return n;
+}
+
+//! Fixed form from the exact binary value, for numbers shown with more digits than their shortest text has
+//! (so those digits are the value's own, not zeros): its exact expansion, rounded half away from zero.
+//! Only reached for magnitudes of 1e9 or more below 1e40, whose expansion fits the buffer exactly.
+int formatExact(double magnitude, bool negative, int decimals, char separator, char* out) {
+    char exact[128];
+    const auto conv =
+        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::fixed, exactFractionDigits);
+    const char* point = std::find(exact, conv.ptr, '.');
+    char digits[64]; // integer digits followed by the decimals shown
+    int n = int(point - exact);
+    std::memcpy(digits, exact, size_t(n));
+    std::memcpy(digits + n, point + 1, size_t(decimals));
+    n += decimals;
+    int lead = 0;
+    if (point[1 + decimals] >= '5') {
+        int i = n - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0)
+            ++digits[i];
+        else
+            lead = 1; // carried into a new leading digit
+    }
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    if (lead)
+        *o++ = '1';
+    const int integerDigits = n - decimals;
+    std::memcpy(o, digits, size_t(integerDigits));
+    o += integerDigits;
+    if (decimals > 0) {
+        *o++ = separator;
+        std::memcpy(o, digits + integerDigits, size_t(decimals));
+        o += decimals;
+    }
+    return int(o - out);
 }
 
 } // namespace
@@ -70,18 +110,8 @@ int FormatFixed(double value, int decimals, char decimalSeparator, char* out) {
         return int(o - out);
     }
 
-    if (std::fabs(value) >= twoPow53) {
-        // Every double this large is an integer: write its exact digits, then zero decimals.
-        if (negative)
-            *o++ = '-';
-        o = std::to_chars(o, out + 63, std::fabs(value), std::chars_format::fixed, 0).ptr;
-        if (decimals > 0) {
-            *o++ = decimalSeparator;
-            std::memset(o, '0', size_t(decimals));
-            o += decimals;
-        }
-        return int(o - out);
-    }
+    if (value != 0 && exponent + 1 + decimals > maxShortestDigits)
+        return formatExact(std::fabs(value), negative, decimals, decimalSeparator, out);
 
     bool zero = value == 0;
     if (!zero) {

@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
 
 class tst_URirivarParams : public QObject {
     Q_OBJECT
@@ -130,9 +134,15 @@ private Q_SLOTS:
         QTest::newRow("eight_decimals") << 0.123456785 << 8 << QStringLiteral("0.12345679");
         QTest::newRow("no_grouping") << 1234567.891 << 2 << QStringLiteral("1234567.89");
         QTest::newRow("near_1e15") << 999999999999999.9 << 0 << QStringLiteral("1000000000000000");
-        // 1000000000000000.125 is exact in binary, but its shortest decimal text is 1000000000000000.1.
-        QTest::newRow("above_1e15_shortest_text")
-            << 1000000000000000.125 << 2 << QStringLiteral("1000000000000000.10");
+        QTest::newRow("above_1e15_exact_tie")
+            << 1000000000000000.125 << 2 << QStringLiteral("1000000000000000.13");
+        QTest::newRow("beyond_shortest_digits_exact")
+            << 1e14 + 1.0 / 64 << 4 << QStringLiteral("100000000000000.0156");
+        QTest::newRow("exact_path_digits")
+            << 99999999999.99999 << 8 << QStringLiteral("99999999999.99998474");
+        QTest::newRow("exact_path_carry") << -9999999999.999999 << 5 << QStringLiteral("-10000000000.00000");
+        QTest::newRow("seventeen_digits_shortest_path")
+            << 123456789.12345678 << 8 << QStringLiteral("123456789.12345678");
         QTest::newRow("huge_exact_integer")
             << std::ldexp(1.0, 60) << 2 << QStringLiteral("1152921504606846976.00");
         QTest::newRow("huge_negative") << -1e20 << 1 << QStringLiteral("-100000000000000000000.0");
@@ -150,6 +160,35 @@ private Q_SLOTS:
         char out[64];
         const int n = FormatFixed(value, decimals, '.', out);
         QCOMPARE(QString::fromLatin1(out, n), expected);
+    }
+
+    void formatFixedStaysWithinHalfAUnitOfTheLastDecimal() {
+        // Random values over many magnitudes: the text has the pattern's shape and reads back as the value
+        // within half a unit of the last decimal shown (plus the double's own spacing).
+        std::mt19937_64 random(20261212);
+        std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+        std::uniform_int_distribution<int> magnitude(-10, 17);
+        std::uniform_int_distribution<int> decimalCount(0, 8);
+        std::vector<std::regex> shapes{std::regex("-?[0-9]+")};
+        for (int d = 1; d <= 8; ++d)
+            shapes.emplace_back("-?[0-9]+\\.[0-9]{" + std::to_string(d) + "}");
+        for (int i = 0; i < 20000; ++i) {
+            const double value = mantissa(random) * std::pow(10.0, magnitude(random));
+            const int decimals = decimalCount(random);
+            char out[64];
+            const int n = FormatFixed(value, decimals, '.', out);
+            const std::string text(out, size_t(n));
+            const std::regex& shape = shapes[size_t(decimals)];
+            QVERIFY2(std::regex_match(text, shape), text.c_str());
+            const double back = std::strtod(text.c_str(), nullptr);
+            const double tolerance = 0.5 * std::pow(10.0, -decimals) +
+                                     2 * std::nextafter(std::fabs(value), INFINITY) - 2 * std::fabs(value);
+            QVERIFY2(std::fabs(back - value) <= tolerance * (1 + 1e-12),
+                     qPrintable(QStringLiteral("%1 with %2 decimals gave %3")
+                                    .arg(value, 0, 'g', 17)
+                                    .arg(decimals)
+                                    .arg(QString::fromStdString(text))));
+        }
     }
 
     void formatFloatUsesPatternAndSeparator_data() {
