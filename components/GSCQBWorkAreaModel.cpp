@@ -293,7 +293,23 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
     QString groupText;
     QStringList orderEntries; // "n=expression"
     QStringList outerAliases;
-    QStringList joinLines;
+    // Outer joins, grouped into chains: each chain is one item of the FROM list and spans one line per link.
+    struct JoinChain {
+        QStringList aliases; //!< quoted aliases joined by the chain
+        QStringList lines;   //!< the first line names both tables, later ones start with the join keyword
+    };
+    QList<JoinChain> chains;
+    const auto chainOf = [&chains](const QString& alias) {
+        for (int i = 0; i < chains.size(); ++i) {
+            if (chains[i].aliases.contains(alias))
+                return i;
+        }
+        return -1;
+    };
+    const auto joinKeyword = [](int kind) -> const QString& {
+        return kind == 1 ? SqlLeftOuterJoin : kind == 2 ? SqlRightOuterJoin : SqlFullOuterJoin;
+    };
+    const auto mirroredKind = [](int kind) { return kind == 1 ? 2 : kind == 2 ? 1 : kind; };
 
     const auto addWhere = [&whereText](const QString& condition) {
         if (!whereText.isEmpty())
@@ -312,7 +328,9 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
         const QString a2 = QuoteName(link->Table2()->TableAlias());
         const QString condition = a1 + QLatin1Char('.') + QuoteName(link->Field1()) + link->JoinOpText() +
                                   a2 + QLatin1Char('.') + QuoteName(link->Field2());
-        if (link->JoinKind() == 0) {
+        // A link inside one box compares two fields of the same row: an outer join of a table with itself
+        // under one alias is no valid query, so it filters like an inner join.
+        if (link->JoinKind() == 0 || link->SameBox()) {
             addWhere(condition);
             continue;
         }
@@ -320,11 +338,33 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
             outerAliases << a1;
         if (!outerAliases.contains(a2))
             outerAliases << a2;
-        const QString& keyword = link->JoinKind() == 1   ? SqlLeftOuterJoin
-                                 : link->JoinKind() == 2 ? SqlRightOuterJoin
-                                                         : SqlFullOuterJoin;
-        joinLines << QuoteName(link->Table1()->TableName()) + SqlAs + a1 + keyword +
-                         QuoteName(link->Table2()->TableName()) + SqlAs + a2 + SqlOn + condition;
+        const QString table1 = QuoteName(link->Table1()->TableName()) + SqlAs + a1;
+        const QString table2 = QuoteName(link->Table2()->TableName()) + SqlAs + a2;
+        const int chain1 = chainOf(a1);
+        const int chain2 = chainOf(a2);
+        if (chain1 < 0 && chain2 < 0) {
+            chains.append({{a1, a2}, {table1 + joinKeyword(link->JoinKind()) + table2 + SqlOn + condition}});
+        } else if (chain2 < 0) {
+            // Table1 is already joined: the chain goes on with Table2.
+            chains[chain1].lines << joinKeyword(link->JoinKind()).mid(1) + table2 + SqlOn + condition;
+            chains[chain1].aliases << a2;
+        } else if (chain1 < 0) {
+            // Table2 is already joined: the chain goes on with Table1, seen from the other side.
+            chains[chain2].lines << joinKeyword(mirroredKind(link->JoinKind())).mid(1) + table1 + SqlOn +
+                                        condition;
+            chains[chain2].aliases << a1;
+        } else if (chain1 == chain2) {
+            // Both are joined already: the condition joins the last ON, where both aliases are known.
+            chains[chain1].lines.last() += SqlAnd + condition;
+        } else {
+            // Two chains meet: the second is nested into the first.
+            const JoinChain nested = chains.takeAt(chain2);
+            const int target = chain1 < chain2 ? chain1 : chain1 - 1;
+            chains[target].lines << joinKeyword(link->JoinKind()).mid(1) + QLatin1Char('(') +
+                                        nested.lines.join(QLatin1Char(' ')) + QLatin1Char(')') + SqlOn +
+                                        condition;
+            chains[target].aliases << nested.aliases;
+        }
     }
 
     for (const TGSCQBTableModel* box : m_tables) {
@@ -385,11 +425,16 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
 
     QStringList lines;
     lines << SqlSelect + selectText;
-    // Joins are items of the FROM list: a comma separates them from the plain tables and from each other.
+    // Join chains are items of the FROM list: a comma separates them from the plain tables and from each
+    // other.
     lines << SqlFrom + fromText +
-                 (!fromText.isEmpty() && !joinLines.isEmpty() ? QStringLiteral(",") : QString());
-    for (int i = 0; i < joinLines.size(); ++i)
-        lines << joinLines[i] + (i + 1 < joinLines.size() ? QStringLiteral(",") : QString());
+                 (!fromText.isEmpty() && !chains.isEmpty() ? QStringLiteral(",") : QString());
+    for (int c = 0; c < chains.size(); ++c) {
+        for (int i = 0; i < chains[c].lines.size(); ++i) {
+            const bool lastOfItem = i + 1 == chains[c].lines.size() && c + 1 < chains.size();
+            lines << chains[c].lines[i] + (lastOfItem ? QStringLiteral(",") : QString());
+        }
+    }
     if (!whereText.isEmpty())
         lines << SqlWhere + whereText;
     if (!groupText.isEmpty())

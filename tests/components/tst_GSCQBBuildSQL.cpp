@@ -2,6 +2,9 @@
 #include "EGSCQBException.h"
 #include "QBFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -35,6 +38,8 @@ void workedExample(QBFixture& f, int joinKind) {
 class tst_GSCQBBuildSQL : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void quoteName_data();
     void quoteName();
     void buildSQL_data();
@@ -42,6 +47,35 @@ private Q_SLOTS:
     void checkedFieldWithoutRowFails();
     void generationFollowsEveryChange();
 };
+
+// The fixture's tables as a real SQLite database: every generated query that should run is run on it.
+void tst_GSCQBBuildSQL::initTestCase() {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "qbsql");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    const QStringList script{
+        "CREATE TABLE Customers (CustomerID INTEGER, CompanyName TEXT, City TEXT)",
+        "CREATE TABLE Orders (OrderID INTEGER, CustomerID INTEGER, OrderDate TEXT, Freight REAL)",
+        "CREATE TABLE [Order Details] (OrderID INTEGER, [Unit Price] REAL)",
+        "CREATE TABLE Categories (CategoryID INTEGER, CategoryName TEXT)",
+        "CREATE TABLE Products (ProductID INTEGER, CategoryID INTEGER)",
+        "INSERT INTO Customers VALUES (1, 'Alfreds', 'Berlin'), (2, 'Bon app', 'Marseille'), (3, "
+        "'Chop-suey', 'Bern')",
+        "INSERT INTO Orders VALUES (10, 1, '2024-01-02', 150.5), (11, 1, '2024-02-03', 20), (12, 2, "
+        "'2024-03-04', 101)",
+        "INSERT INTO [Order Details] VALUES (10, 3.5), (10, 7), (12, 1.25), (13, 9)",
+        "INSERT INTO Categories VALUES (1, 'Beverages'), (2, 'Condiments')",
+        "INSERT INTO Products VALUES (1, 1), (2, 1), (3, 3)",
+    };
+    for (const QString& sql : script)
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+}
+
+void tst_GSCQBBuildSQL::cleanupTestCase() {
+    QSqlDatabase::database("qbsql").close();
+    QSqlDatabase::removeDatabase("qbsql");
+}
 
 void tst_GSCQBBuildSQL::quoteName_data() {
     QTest::addColumn<QString>("name");
@@ -69,17 +103,20 @@ void tst_GSCQBBuildSQL::quoteName() {
 void tst_GSCQBBuildSQL::buildSQL_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<int>("rows"); // rows the query returns on the fixture database; -1: not valid SQLite SQL
 
     QTest::newRow("worked_example_inner_join")
         << Setup([](QBFixture& f) { workedExample(f, 0); })
         << QStringList{"SELECT C.CompanyName AS Name, O.OrderDate", "FROM Customers AS C, Orders AS O",
-                       "WHERE C.CustomerID=O.CustomerID AND O.Freight > 100", "ORDER BY O.OrderDate desc"};
+                       "WHERE C.CustomerID=O.CustomerID AND O.Freight > 100", "ORDER BY O.OrderDate desc"}
+        << 2;
 
     QTest::newRow("worked_example_left_outer_join")
         << Setup([](QBFixture& f) { workedExample(f, 1); })
         << QStringList{"SELECT C.CompanyName AS Name, O.OrderDate", "FROM ",
                        "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
-                       "WHERE O.Freight > 100", "ORDER BY O.OrderDate desc"};
+                       "WHERE O.Freight > 100", "ORDER BY O.OrderDate desc"}
+        << 2;
 
     QTest::newRow("right_and_full_outer_keywords_and_operator")
         << Setup([](QBFixture& f) {
@@ -90,7 +127,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.check(c, "City");
            })
         << QStringList{"SELECT C.City", "FROM ",
-                       "Orders AS O RIGHT OUTER JOIN Customers AS C ON O.CustomerID<>C.CustomerID"};
+                       "Orders AS O RIGHT OUTER JOIN Customers AS C ON O.CustomerID<>C.CustomerID"}
+        << 6;
 
     QTest::newRow("full_outer_join")
         << Setup([](QBFixture& f) {
@@ -100,9 +138,10 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.check(o, "OrderID");
            })
         << QStringList{"SELECT O.OrderID", "FROM ",
-                       "Customers AS C FULL OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID"};
+                       "Customers AS C FULL OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID"}
+        << 4;
 
-    QTest::newRow("empty_work_area") << Setup([](QBFixture&) {}) << QStringList{"SELECT ", "FROM "};
+    QTest::newRow("empty_work_area") << Setup([](QBFixture&) {}) << QStringList{"SELECT ", "FROM "} << -1;
 
     QTest::newRow("options_and_closing_clause") << Setup([](QBFixture& f) {
         f.workArea->SetOptionsClause("DISTINCT ");
@@ -110,12 +149,14 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
         auto* c = f.add("Customers");
         f.check(c, "City");
         f.check(c, "CompanyName");
-    }) << QStringList{"SELECT DISTINCT C.CompanyName, C.City", "FROM Customers AS C", "LIMIT 10"};
+    }) << QStringList{"SELECT DISTINCT C.CompanyName, C.City", "FROM Customers AS C", "LIMIT 10"}
+                                                << 3;
 
     QTest::newRow("empty_work_area_with_clauses") << Setup([](QBFixture& f) {
         f.workArea->SetOptionsClause("TOP 5 ");
         f.workArea->SetClosingClause("FOR BROWSE");
-    }) << QStringList{"SELECT TOP 5 ", "FROM ", "FOR BROWSE"};
+    }) << QStringList{"SELECT TOP 5 ", "FROM ", "FOR BROWSE"}
+                                                  << -1;
 
     QTest::newRow("names_with_blanks_bracketed_everywhere")
         << Setup([](QBFixture& f) {
@@ -131,13 +172,15 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
         << QStringList{"SELECT [Det Line].[Unit Price] AS [Unit Cost]", "FROM ",
                        "Orders AS O LEFT OUTER JOIN [Order Details] AS [Det Line] ON "
                        "O.OrderID=[Det Line].OrderID",
-                       "WHERE [Det Line].[Unit Price] > 2", "ORDER BY [Unit Cost]"};
+                       "WHERE [Det Line].[Unit Price] > 2", "ORDER BY [Unit Cost]"}
+        << 2;
 
     QTest::newRow("alias_with_blank_quoted_in_from_list") << Setup([](QBFixture& f) {
         auto* c = f.add("Customers");
         c->SetTableAlias("My C");
         f.check(c, "City");
-    }) << QStringList{"SELECT [My C].City", "FROM Customers AS [My C]"};
+    }) << QStringList{"SELECT [My C].City", "FROM Customers AS [My C]"}
+                                                          << 3;
 
     QTest::newRow("select_order_follows_boxes_and_field_lists_not_rows")
         << Setup([](QBFixture& f) {
@@ -150,13 +193,15 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.check(c, "CustomerID");
            })
         << QStringList{"SELECT O.OrderID, O.Freight, C.CustomerID, C.City",
-                       "FROM Orders AS O, Customers AS C", "WHERE O.CustomerID=C.CustomerID"};
+                       "FROM Orders AS O, Customers AS C", "WHERE O.CustomerID=C.CustomerID"}
+        << 3;
 
     QTest::newRow("star_without_grouping_never_aliased") << Setup([](QBFixture& f) {
         auto* c = f.add("Customers");
         f.check(c, "*");
         cell(f, c, "*", G::ColAlias, "Everything");
-    }) << QStringList{"SELECT C.*", "FROM Customers AS C"};
+    }) << QStringList{"SELECT C.*", "FROM Customers AS C"}
+                                                         << 3;
 
     QTest::newRow("star_with_grouping_counts") << Setup([](QBFixture& f) {
         auto* c = f.add("Customers");
@@ -164,7 +209,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
         f.check(c, "*");
         f.grid->SetUseGroupBy(true);
         cell(f, c, "*", G::ColAlias, "N");
-    }) << QStringList{"SELECT Count(*) AS N, C.City", "FROM Customers AS C", "GROUP BY C.City"};
+    }) << QStringList{"SELECT Count(*) AS N, C.City", "FROM Customers AS C", "GROUP BY C.City"}
+                                               << 3;
 
     QTest::newRow("group_by_lists_expressions_never_aliases")
         << Setup([](QBFixture& f) {
@@ -185,7 +231,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
            })
         << QStringList{"SELECT C.CompanyName AS Name, Max(O.OrderDate), Sum(O.Freight) AS Total",
                        "FROM Customers AS C, Orders AS O", "WHERE C.CustomerID=O.CustomerID",
-                       "GROUP BY C.CompanyName", "ORDER BY Max(O.OrderDate) desc"};
+                       "GROUP BY C.CompanyName", "ORDER BY Max(O.OrderDate) desc"}
+        << 2;
 
     QTest::newRow("shown_alias_sorts_criteria_use_column") << Setup([](QBFixture& f) {
         auto* o = f.add("Orders");
@@ -193,7 +240,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
         cell(f, o, "Freight", G::ColAlias, "F");
         cell(f, o, "Freight", G::ColSortType, "Ascending");
         cell(f, o, "Freight", G::ColCriteria, "=5");
-    }) << QStringList{"SELECT O.Freight AS F", "FROM Orders AS O", "WHERE O.Freight =5", "ORDER BY F"};
+    }) << QStringList{"SELECT O.Freight AS F", "FROM Orders AS O", "WHERE O.Freight =5", "ORDER BY F"}
+                                                           << 0;
 
     QTest::newRow("hidden_alias_sorts_and_filters_by_column")
         << Setup([](QBFixture& f) {
@@ -206,7 +254,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                cell(f, o, "Freight", G::ColCriteria, "> 100");
            })
         << QStringList{"SELECT O.OrderID", "FROM Orders AS O", "WHERE O.Freight > 100",
-                       "ORDER BY O.Freight desc"};
+                       "ORDER BY O.Freight desc"}
+        << 2;
 
     QTest::newRow("two_outer_links_two_join_lines")
         << Setup([](QBFixture& f) {
@@ -221,7 +270,75 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
            })
         << QStringList{"SELECT C.City, P.ProductID", "FROM ",
                        "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID,",
-                       "Categories AS C1 LEFT OUTER JOIN Products AS P ON C1.CategoryID=P.CategoryID"};
+                       "Categories AS C1 LEFT OUTER JOIN Products AS P ON C1.CategoryID=P.CategoryID"}
+        << 12;
+
+    QTest::newRow("chained_outer_links_form_one_join")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               auto* o = f.add("Orders");
+               auto* d = f.add("Order Details");
+               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
+               f.link(o, "OrderID", d, "OrderID")->SetJoinKind(1);
+               f.check(c, "CompanyName");
+               f.check(d, "Unit Price");
+           })
+        << QStringList{"SELECT C.CompanyName, O1.[Unit Price]", "FROM ",
+                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
+                       "LEFT OUTER JOIN [Order Details] AS O1 ON O.OrderID=O1.OrderID"}
+        << 5;
+
+    QTest::newRow("chain_continued_from_second_table_mirrors_kind")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               auto* o = f.add("Orders");
+               auto* d = f.add("Order Details");
+               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
+               f.link(d, "OrderID", o, "OrderID")->SetJoinKind(1); // all rows from Order Details
+               f.check(d, "OrderID");
+           })
+        << QStringList{"SELECT O1.OrderID", "FROM ",
+                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
+                       "RIGHT OUTER JOIN [Order Details] AS O1 ON O1.OrderID=O.OrderID"}
+        << 4;
+
+    QTest::newRow("second_link_between_joined_tables_extends_on")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               auto* o = f.add("Orders");
+               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
+               f.link(c, "City", o, "OrderDate")->SetJoin(5, 1);
+               f.check(c, "City");
+           })
+        << QStringList{"SELECT C.City", "FROM ",
+                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID AND "
+                       "C.City<>O.OrderDate"}
+        << 4;
+
+    QTest::newRow("meeting_chains_nest")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               auto* o = f.add("Orders");
+               auto* k = f.add("Categories");
+               auto* p = f.add("Products");
+               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
+               f.link(k, "CategoryID", p, "CategoryID")->SetJoinKind(1);
+               f.link(o, "OrderID", p, "ProductID")->SetJoinKind(1);
+               f.check(c, "CompanyName");
+               f.check(k, "CategoryName");
+           })
+        << QStringList{"SELECT C.CompanyName, C1.CategoryName", "FROM ",
+                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
+                       "LEFT OUTER JOIN (Categories AS C1 LEFT OUTER JOIN Products AS P ON "
+                       "C1.CategoryID=P.CategoryID) ON O.OrderID=P.ProductID"}
+        << 4;
+
+    QTest::newRow("outer_link_inside_one_box_filters") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.link(o, "OrderID", o, "CustomerID")->SetJoinKind(1);
+        f.check(o, "OrderID");
+    }) << QStringList{"SELECT O.OrderID", "FROM Orders AS O", "WHERE O.OrderID=O.CustomerID"}
+                                                       << 0;
 
     QTest::newRow("outer_joined_box_left_out_of_from_list")
         << Setup([](QBFixture& f) {
@@ -234,7 +351,8 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
            })
         << QStringList{"SELECT O1.OrderID", "FROM [Order Details] AS O1,",
                        "Customers AS C RIGHT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
-                       "WHERE O.OrderID=O1.OrderID"};
+                       "WHERE O.OrderID=O1.OrderID"}
+        << 3;
 
     QTest::newRow("order_by_follows_sort_numbers_not_rows")
         << Setup([](QBFixture& f) {
@@ -248,22 +366,34 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                cell(f, o, "OrderID", G::ColSortOrder, "2");            // swap with CustomerID
            })
         << QStringList{"SELECT O.OrderID, O.CustomerID, O.OrderDate, O.Freight", "FROM Orders AS O",
-                       "ORDER BY O.Freight, O.OrderID, O.CustomerID desc"};
+                       "ORDER BY O.Freight, O.OrderID, O.CustomerID desc"}
+        << 3;
 
     QTest::newRow("no_grid_selects_checked_fields_only") << Setup([](QBFixture& f) {
         f.workArea->SetFieldGrid(nullptr);
         auto* d = f.add("Order Details");
         f.check(d, "Unit Price");
         f.check(d, "*");
-    }) << QStringList{"SELECT O.*, O.[Unit Price]", "FROM [Order Details] AS O"};
+    }) << QStringList{"SELECT O.*, O.[Unit Price]", "FROM [Order Details] AS O"}
+                                                         << 4;
 }
 
 void tst_GSCQBBuildSQL::buildSQL() {
     QFETCH(Setup, setup);
     QFETCH(QStringList, sql);
+    QFETCH(int, rows);
     QBFixture f;
     setup(f);
-    QCOMPARE(f.workArea->BuildSQL(), sql);
+    const QStringList built = f.workArea->BuildSQL();
+    QCOMPARE(built, sql);
+    if (rows == -1)
+        return;
+    QSqlQuery q(QSqlDatabase::database("qbsql"));
+    QVERIFY2(q.exec(built.join('\n')), qPrintable(q.lastError().text()));
+    int count = 0;
+    while (q.next())
+        ++count;
+    QCOMPARE(count, rows);
 }
 
 void tst_GSCQBBuildSQL::checkedFieldWithoutRowFails() {

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void linkFollowsMovedBox();
     void activeMarkIsExclusive();
     void dropOnGridAddsRow();
+    void gridAndWorkAreaReferToEachOther();
     void checkApply_data();
     void checkApply();
 };
@@ -514,6 +515,27 @@ void tst_GSCQBWorkArea::dropOnGridAddsRow() {
     QVERIFY(!f.grid->DropField(foreign, 1));
     QVERIFY(!foreign->Checked(1));
     QVERIFY(!f.grid->DropField(o, 9));
+}
+
+void tst_GSCQBWorkArea::gridAndWorkAreaReferToEachOther() {
+    QBFixture f;
+    QCOMPARE(f.grid->WorkArea(), f.workArea.get());
+    TGSCQBWorkAreaModel second;
+    second.OnGetTableFields = f.workArea->OnGetTableFields;
+    f.grid->SetWorkArea(&second);
+    QCOMPARE(second.FieldGrid(), f.grid.get());
+    QCOMPARE(f.workArea->FieldGrid(), nullptr); // the old work area lets go
+
+    auto grid = std::make_unique<TGSCQBGridModel>();
+    second.SetFieldGrid(grid.get());
+    QCOMPARE(grid->WorkArea(), &second);
+    QCOMPARE(f.grid->WorkArea(), nullptr);
+
+    // A destroyed grid is dropped: generation goes on without one.
+    second.AddTables(0, 0, "Customers")->FieldListClickCheck(1, true);
+    grid.reset();
+    QCOMPARE(second.FieldGrid(), nullptr);
+    QCOMPARE(second.BuildSQL().first(), QStringLiteral("SELECT C.CustomerID"));
 }
 
 void tst_GSCQBWorkArea::checkApply_data() {
