@@ -14,6 +14,13 @@ namespace {
 
 constexpr qint64 msecsPerDay = 86400000;
 
+// Generations are unique over all tables, so a reader that remembers (table, generation) never mistakes a
+// new table at a reused address for the one it read.
+quint64 nextGeneration() {
+    static quint64 counter = 0;
+    return ++counter;
+}
+
 qint64 packDateTime(const QDate& date, const QTime& time) {
     const qint64 day = date.isValid() ? date.toJulianDay() : 0;
     const qint64 ms = time.isValid() ? time.msecsSinceStartOfDay() : 0;
@@ -195,7 +202,7 @@ void ResultTable::close() {
     m_bof = m_eof = true;
     m_buffer.clear();
     m_editRow = -1;
-    ++m_generation;
+    m_generation = nextGeneration();
     if (wasOpen) {
         m_state = State::Inactive;
         notifyState();
@@ -205,7 +212,7 @@ void ResultTable::close() {
 
 void ResultTable::openRows() {
     m_state = State::Browse;
-    ++m_generation;
+    m_generation = nextGeneration();
     m_sortField = m_indexFieldNames.isEmpty() ? -1 : findField(m_indexFieldNames);
     if (m_sortField < 0)
         m_indexFieldNames.clear(); // a sort field the new rows lack falls back to load order
@@ -781,35 +788,44 @@ void ResultTable::rebuildOrder() {
         break;
     }
     case FieldStorage::Text: {
-        // Byte order of UTF-8 is code point order. The first 8 bytes, big-endian, decide most comparisons.
+        // Byte order of UTF-8 is code point order. The first 16 bytes, as two big-endian words, decide most
+        // comparisons without touching the text; only longer texts equal in those bytes compare the rest.
         struct Key {
-            quint64 prefix;
+            quint64 hi;
+            quint64 lo;
             int row;
         };
         const char* base = c.bytes.data();
         const quint32* off = c.offsets.data();
+        auto word = [base](quint32 a, quint32 n, quint32 from) {
+            quint64 w = 0;
+            for (quint32 i = from; i < from + 8; ++i)
+                w = (w << 8) | (i < n ? quint8(base[a + i]) : 0);
+            return w;
+        };
         std::vector<Key> keys;
         keys.reserve(size_t(m_rowCount));
         for (int r = 0; r < m_rowCount; ++r) {
             if (isNullRow(r))
                 continue;
             const quint32 a = off[r], n = off[r + 1] - a;
-            quint64 p = 0;
-            for (quint32 i = 0; i < 8; ++i)
-                p = (p << 8) | (i < n ? quint8(base[a + i]) : 0);
-            keys.push_back({p, r});
+            keys.push_back({word(a, n, 0), word(a, n, 8), r});
         }
         auto less = [base, off](const Key& x, const Key& y) {
-            if (x.prefix != y.prefix)
-                return x.prefix < y.prefix;
+            if (x.hi != y.hi)
+                return x.hi < y.hi;
+            if (x.lo != y.lo)
+                return x.lo < y.lo;
             const quint32 xa = off[x.row], xn = off[x.row + 1] - xa;
             const quint32 ya = off[y.row], yn = off[y.row + 1] - ya;
-            const quint32 n = std::min(xn, yn);
-            const int cmp = n > 0 ? std::memcmp(base + xa, base + ya, n) : 0;
-            if (cmp != 0)
-                return cmp < 0;
+            if (xn > 16 || yn > 16) {
+                const quint32 n = std::min(xn, yn);
+                const int cmp = n > 16 ? std::memcmp(base + xa + 16, base + ya + 16, n - 16) : 0;
+                if (cmp != 0)
+                    return cmp < 0;
+            }
             if (xn != yn)
-                return xn < yn;
+                return xn < yn; // equal first bytes: the shorter text (or the one padded with NULs) first
             return x.row < y.row;
         };
         std::sort(keys.begin(), keys.end(), less);
@@ -1072,7 +1088,7 @@ void ResultTable::post() {
         for (int f = 0; f < fieldCount(); ++f)
             storeVariant(f, row, m_buffer[f]);
     }
-    ++m_generation;
+    m_generation = nextGeneration();
     m_buffer.clear();
     m_editRow = -1;
     m_state = State::Browse;

@@ -1,0 +1,43 @@
+// Stepping a result table's cursor to the next or previous difference.
+#include "DifferenceNavigation.h"
+
+#include "ResultTable.h"
+#include "UComparer.h"
+
+#include <exception>
+
+bool StepToDifference(const TComparer& comparer, ResultTable& table, bool isRight, StepDirection direction) {
+    const bool forward = direction == StepDirection::Next;
+    if (forward ? table.eof() : table.bof())
+        return false;
+    table.disableControls();
+    bool found = false;
+    try {
+        for (;;) {
+            if (forward)
+                table.next();
+            else
+                table.prior();
+            if (forward ? table.eof() : table.bof())
+                break;
+            if (comparer.RowStateOfRow(table, table.currentStorageRow(), isRight) != Matching) {
+                found = true;
+                break;
+            }
+        }
+    } catch (...) {
+        table.enableControls();
+        throw;
+    }
+    table.enableControls();
+    return found;
+}
+
+bool DifferenceAhead(const TComparer& comparer, const ResultTable& table, bool isRight,
+                     StepDirection direction) {
+    const int step = direction == StepDirection::Next ? 1 : -1;
+    for (int pos = table.currentPosition() + step; pos >= 0 && pos < table.recordCount(); pos += step)
+        if (comparer.RowStateOfRow(table, table.storageRowAt(pos), isRight) != Matching)
+            return true;
+    return false;
+}
