@@ -2,6 +2,7 @@
 #include "ResultTable.h"
 
 #include "ERirivar.h"
+#include "URirivarParams.h"
 
 #include <QLocale>
 
@@ -95,15 +96,18 @@ ERirivarError conversionError(const QVariant& value, const FieldDef& def) {
                              .arg(value.toString(), def.name, fieldKindName(def.kind)));
 }
 
-// Formats a float with a pattern of "#" (optional digit), "0" (required digit) and "." (decimal separator).
+// Formats a float with a pattern of "#" (optional digit), "0" (required digit) and "." (decimal separator):
+// no grouping, rounded half away from zero, the locale's decimal separator.
 QString formatNumberPattern(double value, const QString& pattern) {
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
     const QStringView intPart = point < 0 ? QStringView(pattern) : QStringView(pattern).left(point);
     const QStringView fracPart = point < 0 ? QStringView() : QStringView(pattern).mid(point + 1);
     const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = int(fracPart.count(QLatin1Char('0')));
-    const int maxDec = minDec + int(fracPart.count(QLatin1Char('#')));
-    QString text = QString::number(std::fabs(value), 'f', maxDec);
+    const int minDec = std::min(int(fracPart.count(QLatin1Char('0'))), 8);
+    const int maxDec = std::min(minDec + int(fracPart.count(QLatin1Char('#'))), 8);
+    char buf[72];
+    const int n = FormatFixed(value, maxDec, '.', buf);
+    QString text = QString::fromLatin1(buf, n);
     qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
         qsizetype end = text.size();
@@ -112,19 +116,15 @@ QString formatNumberPattern(double value, const QString& pattern) {
         text.truncate(end);
         if (end == dot + 1)
             text.truncate(dot);
+        dot = text.indexOf(QLatin1Char('.'));
     }
-    dot = text.indexOf(QLatin1Char('.'));
-    const qsizetype intDigits = dot < 0 ? text.size() : dot;
-    if (intDigits < minInt)
-        text.prepend(QString(minInt - intDigits, QLatin1Char('0')));
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qsizetype digitsStart = negative ? 1 : 0;
+    const qsizetype intDigits = (dot < 0 ? text.size() : dot) - digitsStart;
+    if (intDigits < minInt && text.at(digitsStart).isDigit())
+        text.insert(digitsStart, QString(minInt - intDigits, QLatin1Char('0')));
     if (dot >= 0)
         text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    bool allZero = true;
-    for (QChar c : text)
-        if (c.isDigit() && c != QLatin1Char('0'))
-            allZero = false;
-    if (value < 0 && !allZero)
-        text.prepend(QLatin1Char('-'));
     return text;
 }
 
@@ -902,12 +902,14 @@ void ResultTable::next() {
         m_bof = m_eof = true;
         return;
     }
+    if (m_eof)
+        return;
+    m_bof = false;
     if (m_pos + 1 >= recordCount()) {
-        m_eof = true;
+        m_eof = true; // on the last row: EOF, the cursor stays
         return;
     }
     ++m_pos;
-    m_bof = m_eof = false;
     notifyData(-1);
 }
 
@@ -916,12 +918,14 @@ void ResultTable::prior() {
         m_bof = m_eof = true;
         return;
     }
+    if (m_bof)
+        return;
+    m_eof = false;
     if (m_pos <= 0) {
-        m_bof = true;
+        m_bof = true; // on the first row: BOF, the cursor stays
         return;
     }
     --m_pos;
-    m_bof = m_eof = false;
     notifyData(-1);
 }
 
