@@ -390,7 +390,8 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
             QString orderExpression = expression;
             if (shown) {
                 const QString groupCell = grid->Cells(TGSCQBGridModel::ColGroupBy, row);
-                const bool aggregate = groupBy && groupCell != SGroupBy;
+                // A cleared Group By cell groups like "Group By": an aggregate needs a function name.
+                const bool aggregate = groupBy && !groupCell.isEmpty() && groupCell != SGroupBy;
                 QString selectItem = expression;
                 if (aggregate) {
                     selectItem = groupCell + QLatin1Char('(') + (item == SAllColumns ? item : expression) +

@@ -234,6 +234,16 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                        "GROUP BY C.CompanyName", "ORDER BY Max(O.OrderDate) desc"}
         << 2;
 
+    QTest::newRow("cleared_group_by_cell_groups") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.check(o, "CustomerID");
+        f.check(o, "Freight");
+        f.grid->SetUseGroupBy(true);
+        cell(f, o, "Freight", G::ColGroupBy, "Avg");
+        cell(f, o, "CustomerID", G::ColGroupBy, "");
+    }) << QStringList{"SELECT O.CustomerID, Avg(O.Freight)", "FROM Orders AS O", "GROUP BY O.CustomerID"}
+                                                  << 2;
+
     QTest::newRow("shown_alias_sorts_criteria_use_column") << Setup([](QBFixture& f) {
         auto* o = f.add("Orders");
         f.check(o, "Freight");
