@@ -5,10 +5,14 @@
 #include "ERirivar.h"
 #include "ScriptedDialogService.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -148,6 +152,57 @@ private Q_SLOTS:
         QCOMPARE(shown[1].caption, QStringLiteral("New comparison name"));
         QCOMPARE(shown[1].text, QStringLiteral("Please enter a name"));
         QCOMPARE(shown[2].value, QStringLiteral("Monthly"));
+    }
+
+    void qtServiceShowsRealBoxes() {
+        // The program's own service: answer the real boxes from a timer, as a user would.
+        QtDialogService qt;
+        const DialogServiceScope scope(&qt);
+        const TCursorScope wait;
+        std::optional<Qt::CursorShape> cursorWhileShown = Qt::WaitCursor;
+        QString seenText, seenCaption;
+        auto answer = [&](auto act) {
+            QTimer::singleShot(0, [&, act] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                cursorWhileShown = overrideShape();
+                seenCaption = modal->windowTitle();
+                act(modal);
+            });
+        };
+
+        answer([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            seenText = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(AskYesNo(QStringLiteral("OK to continue?"), QStringLiteral("Question")));
+        QCOMPARE(seenText, QStringLiteral("OK to continue?"));
+        QCOMPARE(seenCaption, QStringLiteral("Question"));
+        QCOMPARE(cursorWhileShown, std::nullopt);
+        QCOMPARE(overrideShape(), Qt::WaitCursor);
+
+        answer([&](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
+        QVERIFY(!AskYesNo(QStringLiteral("Again?"), QStringLiteral("Question")));
+
+        answer([&](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            QVERIFY(input);
+            seenText = input->labelText() + QLatin1Char('|') + input->textValue();
+            input->setTextValue(QStringLiteral("Weekly"));
+            input->accept();
+        });
+        QString name = QStringLiteral("Monthly");
+        QVERIFY(
+            InputQuery(QStringLiteral("New comparison name"), QStringLiteral("Please enter a name"), name));
+        QCOMPARE(name, QStringLiteral("Weekly"));
+        QCOMPARE(seenText, QStringLiteral("Please enter a name|Monthly"));
+        QCOMPARE(seenCaption, QStringLiteral("New comparison name"));
+
+        answer([&](QWidget* w) { qobject_cast<QInputDialog*>(w)->reject(); });
+        QVERIFY(!InputQuery(QStringLiteral("C"), QStringLiteral("P"), name));
+        QCOMPARE(name, QStringLiteral("Weekly"));
     }
 
     void exceptionText_data() {
