@@ -103,20 +103,21 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Only the work area creates links (AddLink) and clears their active marks.
     friend class TGSCQBWorkAreaModel;
     TGSCQBLinkModel(TGSCQBWorkAreaModel* workArea, TGSCQBTableModel* table1, TGSCQBTableModel* table2);
     void setField(int which, const QString& name);
 
-    TGSCQBWorkAreaModel* m_workArea;
-    TGSCQBTableModel* m_table1;
-    TGSCQBTableModel* m_table2;
-    QString m_field1;
-    QString m_field2;
-    int m_field1Index = -1;
-    int m_field2Index = -1;
-    int m_joinOp = 0;
-    int m_joinKind = 0;
-    QString m_hint;
-    bool m_active = false;
+    TGSCQBWorkAreaModel* m_workArea; //!< the owning work area
+    TGSCQBTableModel* m_table1;      //!< box of the first field
+    TGSCQBTableModel* m_table2;      //!< box of the second field
+    QString m_field1;                //!< first field, as spelled in its box
+    QString m_field2;                //!< second field, as spelled in its box
+    int m_field1Index = -1;          //!< position of the first field, -1 until set
+    int m_field2Index = -1;          //!< position of the second field, -1 until set
+    int m_joinOp = 0;                //!< operator index
+    int m_joinKind = 0;              //!< 0 inner, 1 left, 2 right, 3 full
+    QString m_hint;                  //!< hint text
+    bool m_active = false;           //!< active mark
     TGSCQBLinkPlacement m_placement; //!< starts with HorzSide 1: a link inside one box keeps it
 };

@@ -88,16 +88,17 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Only the work area creates boxes (AddTables) and fills in what it decides for them.
     friend class TGSCQBWorkAreaModel;
-    TGSCQBWorkAreaModel* m_workArea;
     TGSCQBTableModel(TGSCQBWorkAreaModel* workArea, const QString& tableName);
     void setFieldList(const QStringList& fields);
 
-    QString m_tableName;   //!< table name, unique on the work area
-    QString m_tableAlias;  //!< alias, unique on the work area (case-sensitive)
-    QStringList m_fields;  //!< "*" and the table's fields
-    QList<bool> m_checked; //!< check mark per item
-    bool m_active = false; //!< active mark
-    QRect m_bounds;        //!< rectangle in work-area coordinates
-    int m_topIndex = 0;    //!< first visible field list item
+    TGSCQBWorkAreaModel* m_workArea; //!< the owning work area
+    QString m_tableName;             //!< table name, unique on the work area
+    QString m_tableAlias;            //!< alias, unique on the work area (case-sensitive)
+    QStringList m_fields;            //!< "*" and the table's fields
+    QList<bool> m_checked;           //!< check mark per item
+    bool m_active = false;           //!< active mark
+    QRect m_bounds;                  //!< rectangle in work-area coordinates
+    int m_topIndex = 0;              //!< first visible field list item
 };

@@ -139,10 +139,10 @@ private:
     TGSCQBTableModel* addTable(const QPoint& pos, const QString& tableName);
     [[nodiscard]] QString chooseAlias(const QString& tableName) const;
 
-    QList<TGSCQBTableModel*> m_tables;
-    QList<TGSCQBLinkModel*> m_links;
-    QString m_optionsClause;
-    QString m_closingClause;
-    bool m_changeLock = false;
-    QPointer<TGSCQBGridModel> m_fieldGrid;
+    QList<TGSCQBTableModel*> m_tables;     //!< boxes in the order added; owned
+    QList<TGSCQBLinkModel*> m_links;       //!< links in the order created; owned
+    QString m_optionsClause;               //!< text after "SELECT "
+    QString m_closingClause;               //!< last line when not empty
+    bool m_changeLock = false;             //!< suppresses DoChange
+    QPointer<TGSCQBGridModel> m_fieldGrid; //!< the column grid, dropped when it is destroyed
 };
