@@ -25,10 +25,8 @@ namespace ririvar::cli {
 namespace {
 
 void writeError(const QString& message) {
-    QString line = message.trimmed();
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+    // One line: the drivers' messages may span several lines.
+    const QString line = message.simplified();
     std::fprintf(stderr, "ririvar-cli: %s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }
@@ -134,9 +132,8 @@ int runCli(const QStringList& arguments) {
             if (!showProgress || fetchClock.elapsed() < 500)
                 return;
             progressShown = true;
-            std::fprintf(stderr, "\rfetching: left %s, right %s (%.1f s)   ",
-                         qPrintable(rowsText(p.leftRows)), qPrintable(rowsText(p.rightRows)),
-                         fetchClock.elapsed() / 1000.0);
+            std::fprintf(stderr, "\rfetching: left %s, right %s, %.1f s   ", qPrintable(rowsText(p.leftRows)),
+                         qPrintable(rowsText(p.rightRows)), fetchClock.elapsed() / 1000.0);
             std::fflush(stderr);
         };
         comparison.fetch(sides, tick, times);

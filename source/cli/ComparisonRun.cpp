@@ -6,12 +6,15 @@
 #include "ConnectionTarget.h"
 #include "ConnectionText.h"
 #include "ERirivar.h"
+#include "ReadOnlySql.h"
 #include "UEncrypt.h"
 #include "URirivarParams.h"
 #include "uParameters.h"
 #include "uQueryText.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
@@ -53,6 +56,19 @@ void fetchSide(const QuerySide& side, ResultTable& table) {
     connection.setConnectionString(side.connection);
     connection.setLoginPrompt(false); // no one to ask: the connection string must carry the login
     connection.open();
+    // Servers that can make a whole session read-only are asked to, so not even a statement the query check
+    // did not foresee can write.
+    const char* readOnly = nullptr;
+    if (connection.backend() == Backend::PostgreSql)
+        readOnly = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+    else if (connection.backend() == Backend::MySql)
+        readOnly = "SET SESSION TRANSACTION READ ONLY";
+    if (readOnly) {
+        QSqlQuery session(connection.database());
+        if (!session.exec(QLatin1String(readOnly)))
+            throw ERirivarError(QStringLiteral("cannot make the session read-only: ") +
+                                session.lastError().text());
+    }
     AdoQuery query;
     query.setConnection(&connection);
     query.setSql(side.sql);
@@ -166,6 +182,15 @@ HeadlessComparison::HeadlessComparison(const CliOptions& options)
 void HeadlessComparison::fetch(const ComparisonSides& sides,
                                const std::function<void(const FetchProgress&)>& tick, PhaseTimes& times) {
     const QStringList secrets = passwordsOf(sides.left.connection) + passwordsOf(sides.right.connection);
+    const QuerySide* both[2] = {&sides.left, &sides.right};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            checkReadOnlySql(both[i]->sql.join(QLatin1Char('\n')));
+        } catch (const ERirivarError& e) {
+            throw ERirivarError((i == 0 ? QStringLiteral("left: ") : QStringLiteral("right: ")) +
+                                e.message());
+        }
+    }
     std::mutex mutex;
     std::condition_variable wake;
     SideJob jobs[2];

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void badInput_data();
     void badInput();
     void databasesAreOnlyRead();
+    void postgresSideThroughSavedComparison();
 
 private:
     Result run(const QStringList& arguments);
@@ -367,10 +368,75 @@ void TestCliRun::databasesAreOnlyRead() {
     const QByteArray leftBefore = digest(m_left);
     const Result r = run(sides(QStringLiteral("delete from t")));
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.startsWith(QLatin1String("ririvar-cli: left: ")), qPrintable(r.err));
+    QCOMPARE(r.err,
+             QStringLiteral("ririvar-cli: left: only queries that read are run (SELECT, WITH, VALUES, TABLE, "
+                            "SHOW); this one begins with DELETE\n"));
     QCOMPARE(digest(m_left), leftBefore);
     QVERIFY(!QFileInfo::exists(m_left + QStringLiteral("-journal")));
     QVERIFY(!QFileInfo::exists(m_left + QStringLiteral("-wal")));
+}
+
+void TestCliRun::postgresSideThroughSavedComparison() {
+    // Needs the test server that scripts/run-tests.sh starts.
+    const QString host = qEnvironmentVariable("RIRIVAR_PG_HOST");
+    if (host.isEmpty())
+        QSKIP("no PostgreSQL test server (run the tests through scripts/run-tests.sh)");
+    const QString port = qEnvironmentVariable("RIRIVAR_PG_PORT");
+    const QString user = qEnvironmentVariable("RIRIVAR_PG_USER");
+    const QString password = qEnvironmentVariable("RIRIVAR_PG_PASSWORD");
+    const QString database = qEnvironmentVariable("RIRIVAR_PG_DATABASE");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cli-fixture"));
+        db.setHostName(host);
+        db.setPort(port.toInt());
+        db.setUserName(user);
+        db.setPassword(password);
+        db.setDatabaseName(database);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("drop table if exists cli_t")));
+        QVERIFY(q.exec(QStringLiteral("drop sequence if exists cli_seq")));
+        QVERIFY(q.exec(QStringLiteral("create sequence cli_seq")));
+        QVERIFY(q.exec(QStringLiteral("create table cli_t(id integer primary key, name text, price double "
+                                      "precision, shipped timestamp, note text)")));
+        for (const char* row : leftRows)
+            QVERIFY2(q.exec(QStringLiteral("insert into cli_t values (%1)").arg(QLatin1String(row))),
+                     qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cli-fixture"));
+
+    const QString connection =
+        QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+            .arg(host, port, database, user, password);
+    // The stored password is scrambled: the run only logs in if it is unscrambled.
+    writeSettings({"Pg_Con1=" + ScramblePasswords(connection),
+                   "Pg_qry1=" + LinesToDelimitedText({"select *", "from cli_t order by id"}),
+                   "Pg_Con2=Provider=SQLite;Data Source=" + m_right,
+                   "Pg_qry2=" + LinesToDelimitedText({"select * from t"}),
+                   "Nextval_Con1=" + ScramblePasswords(connection),
+                   "Nextval_qry1=" + LinesToDelimitedText({"select nextval('cli_seq') as id"}),
+                   "Nextval_Con2=Provider=SQLite;Data Source=" + m_right,
+                   "Nextval_qry2=" + LinesToDelimitedText({"select 1 as id"})});
+    Result r =
+        run({"--saved", "Pg", "--summary", "--decimals", "4", "--case-sensitive", "--keep-whitespace"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.endsWith(QLatin1String("matching=2 different=2 left_only=1 right_only=1 key_columns=1\n")),
+             qPrintable(r.out));
+    QVERIFY(!r.out.contains(password));
+
+    // The session is read-only: even a function that writes fails.
+    r = run({"--saved", "Nextval"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QLatin1String("read-only transaction")), qPrintable(r.err));
+
+    // A wrong password: the server's message, without the password tried.
+    QString wrong = connection;
+    wrong.replace(QStringLiteral("Password=") + password, QStringLiteral("Password=Wr0ngPassw0rd"));
+    r = run({"--left", wrong, "--left-sql", "select 1", "--right", wrong, "--right-sql", "select 1"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(QLatin1String("ririvar-cli: left: ")), qPrintable(r.err));
+    QVERIFY(!r.err.contains(QLatin1String("Wr0ngPassw0rd")));
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)
