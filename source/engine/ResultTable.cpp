@@ -151,10 +151,6 @@ ResultTable::~ResultTable() = default;
 // --------------------------------------------------------------------------------------------
 
 void ResultTable::defineColumns(const QList<FieldDef>& defs) {
-    for (qsizetype i = 0; i < defs.size(); ++i)
-        for (qsizetype j = 0; j < i; ++j)
-            if (defs[i].name.compare(defs[j].name, Qt::CaseInsensitive) == 0)
-                throw ERirivarError(QStringLiteral("Duplicate field name '%1'").arg(defs[i].name));
     m_columns.clear();
     m_columns.resize(defs.size());
     for (qsizetype i = 0; i < defs.size(); ++i) {

@@ -28,7 +28,7 @@
 
 //! One field definition: what an empty table is created from and what loading starts with.
 struct FieldDef {
-    QString name;                         //!< field name, unique within the table ignoring letter case
+    QString name;                         //!< field name; findField ignores letter case
     FieldKind kind = FieldKind::ftString; //!< field kind
     int size = 0;                         //!< characters, for text kinds
     bool required = false;                //!< required flag (kept, not enforced)
