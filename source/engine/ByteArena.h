@@ -49,6 +49,16 @@ public:
     }
     //! Counts `n` bytes written after reserve().
     void commit(size_t n) { m_size += n; }
+    //! Replaces bytes [pos, pos + len) with n new bytes, moving the rest (for rare in-place edits).
+    void replace(size_t pos, size_t len, const char* bytes, size_t n) {
+        const size_t tail = m_size - pos - len;
+        if (n > len)
+            reserve(n - len);
+        std::memmove(m_data + pos + n, m_data + pos + len, tail);
+        if (n)
+            std::memcpy(m_data + pos, bytes, n);
+        m_size = m_size - len + n;
+    }
     //! Appends bytes.
     void append(const char* bytes, size_t n) {
         char* p = reserve(n);

@@ -11,6 +11,7 @@
 // Every read by storage row is const and never moves the cursor; painting and filtering use only those.
 #pragma once
 
+#include "ByteArena.h"
 #include "FieldKind.h"
 
 #include <QByteArray>
@@ -147,7 +148,7 @@ public:
     //! storage is filled.
     [[nodiscard]] const std::vector<qint64>& integerColumn(int field) const { return m_columns[field].ints; }
     [[nodiscard]] const std::vector<double>& floatColumn(int field) const { return m_columns[field].floats; }
-    [[nodiscard]] const std::string& textArena(int field) const { return m_columns[field].bytes; }
+    [[nodiscard]] const ByteArena& textArena(int field) const { return m_columns[field].bytes; }
     [[nodiscard]] const std::vector<quint32>& textOffsets(int field) const {
         return m_columns[field].offsets;
     }
@@ -262,7 +263,7 @@ private:
         FieldStorage storage = FieldStorage::Text;
         std::vector<qint64> ints;     //!< Integer and DateTime storage
         std::vector<double> floats;   //!< Float storage
-        std::string bytes;            //!< Text storage: all values' UTF-8 bytes
+        ByteArena bytes;              //!< Text storage: all values' UTF-8 bytes
         std::vector<quint32> offsets; //!< Text storage: rowCount + 1 offsets into bytes
         std::vector<quint64> nulls;   //!< one bit per row, set = null
         QString displayFormat;
