@@ -141,6 +141,7 @@ int runCli(const QStringList& arguments) {
             std::fputs("\n", stderr);
 
         phase.restart();
+        comparison.checkPairing();
         comparison.compare();
         times.add(QStringLiteral("compare"), phase.nsecsElapsed() / 1e6);
 
@@ -151,7 +152,8 @@ int runCli(const QStringList& arguments) {
         phase.restart();
         {
             ReportOutput out(destination.device(), destination.name());
-            writeReport(options.format, report, comparison.rows(), options.summaryOnly, out);
+            writeReport(options.format, report, comparison.rows(options.format != ReportFormat::Text),
+                        options.summaryOnly, out);
         }
         destination.finish();
         times.add(QStringLiteral("report"), phase.nsecsElapsed() / 1e6);

@@ -359,7 +359,21 @@ ComparisonReport HeadlessComparison::report(const ComparisonSides& sides) const 
     return r;
 }
 
-void HeadlessComparison::buildRow(int leftRow, int rightRow, RowState state, ReportRow& row) const {
+void HeadlessComparison::checkPairing() const {
+    if (!m_options.matchByName)
+        return;
+    for (int p = 0; p < m_left.fieldCount(); ++p) {
+        if (m_right.findField(m_left.fieldName(p)) >= 0)
+            return;
+    }
+    // The comparison view refuses the same request with this message.
+    throw ERirivarError(
+        QStringLiteral("No matching field names: --match-by-name needs columns of the same name "
+                       "on both sides"));
+}
+
+void HeadlessComparison::buildRow(int leftRow, int rightRow, RowState state, bool withValues,
+                                  ReportRow& row) const {
     row.state = ReportRowState(int(state));
     row.leftRow = leftRow >= 0 ? leftRow + 1 : -1;
     row.rightRow = rightRow >= 0 ? rightRow + 1 : -1;
@@ -375,7 +389,7 @@ void HeadlessComparison::buildRow(int leftRow, int rightRow, RowState state, Rep
             row.key << (m_right.isNull(rightRow, q) ? QString() : m_right.displayText(rightRow, q));
         }
     }
-    for (int p : m_dataColumns) {
+    for (int p : withValues ? m_dataColumns : QList<int>()) {
         if (leftRow >= 0)
             row.leftValues << (m_left.isNull(leftRow, p) ? QString() : m_left.displayText(leftRow, p));
         if (rightRow >= 0) {
@@ -391,8 +405,8 @@ void HeadlessComparison::buildRow(int leftRow, int rightRow, RowState state, Rep
     }
 }
 
-ReportRowSource HeadlessComparison::rows() const {
-    return [this](const ReportRowVisitor& visit) {
+ReportRowSource HeadlessComparison::rows(bool valuesOfEveryRow) const {
+    return [this, valuesOfEveryRow](const ReportRowVisitor& visit) {
         const bool all = m_options.rows == RowSelection::All;
         ReportRow row;
         const int leftRows = m_left.storageRowCount();
@@ -400,15 +414,17 @@ ReportRowSource HeadlessComparison::rows() const {
             const RowState state = m_comparer.DisplayStateOfRow(m_left, r, false);
             if (state == Matching && !all)
                 continue;
-            const int rightRow = state == Matching || state == Different ? rightRowOfLeft(r) : -1;
-            buildRow(r, rightRow, state == RightOnly ? LeftOnly : state, row);
+            const bool withValues = valuesOfEveryRow || state == Different;
+            const int rightRow =
+                withValues && (state == Matching || state == Different) ? rightRowOfLeft(r) : -1;
+            buildRow(r, rightRow, state == RightOnly ? LeftOnly : state, withValues, row);
             visit(row);
         }
         const int rightRows = m_right.storageRowCount();
         for (int r = 0; r < rightRows; ++r) {
             if (m_comparer.DisplayStateOfRow(m_right, r, true) != RightOnly)
                 continue;
-            buildRow(-1, r, RightOnly, row);
+            buildRow(-1, r, RightOnly, valuesOfEveryRow, row);
             visit(row);
         }
     };

@@ -77,14 +77,18 @@ public:
     //! Counts, column pairing and per-column difference counts.
     [[nodiscard]] ComparisonReport report(const ComparisonSides& sides) const;
 
-    //! The listed rows, in left order, then the right rows whose key is not on the left.
-    [[nodiscard]] ReportRowSource rows() const;
+    //! The listed rows, in left order, then the right rows whose key is not on the left. Without
+    //! valuesOfEveryRow only different rows carry their values (all the text report shows).
+    [[nodiscard]] ReportRowSource rows(bool valuesOfEveryRow = true) const;
+
+    //! Raises ERirivarError when columns are to be paired by name and no left and right names are equal.
+    void checkPairing() const;
 
     //! The comparer, for tests.
     [[nodiscard]] const TComparer& comparer() const { return m_comparer; }
 
 private:
-    void buildRow(int leftRow, int rightRow, RowState state, ReportRow& row) const;
+    void buildRow(int leftRow, int rightRow, RowState state, bool withValues, ReportRow& row) const;
     [[nodiscard]] int rightRowOfLeft(int leftRow) const;
 
     const CliOptions& m_options;

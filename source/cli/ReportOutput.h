@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 class QIODevice;
 
@@ -26,6 +27,16 @@ public:
     ReportOutput& operator<<(qint64 number);
     //! Appends one character.
     ReportOutput& operator<<(QChar c);
+
+    //! How appendText() writes a text.
+    enum class Escaping {
+        None, //!< as it stands
+        Html, //!< &, <, >, " and ' as HTML entities
+        Csv   //!< RFC 4180: in double quotes with inner quotes doubled when it holds a comma, quote, CR or LF
+    };
+    //! Appends text encoded as UTF-8 straight into the buffer, escaped as asked; no intermediate strings, so
+    //! the per-value cost of large reports stays small.
+    void appendText(QStringView text, Escaping escaping);
 
     //! Writes out everything buffered; raises on a write error.
     void flush();

@@ -239,7 +239,7 @@ void writeCsvRecord(ReportOutput& out, const QStringList& fields) {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out << ",";
-        out << csvField(fields.at(i));
+        out.appendText(fields.at(i), ReportOutput::Escaping::Csv);
     }
     out << "\n";
 }
@@ -259,21 +259,35 @@ void writeCsv(const ComparisonReport& report, const ReportRowSource& rows, bool 
         header << QStringLiteral("left:") + name << QStringLiteral("right:") + name;
     writeCsvRecord(out, header);
 
-    QStringList fields;
+    const QString states[4] = {stateName(ReportRowState::LeftOnly), stateName(ReportRowState::RightOnly),
+                               stateName(ReportRowState::Matching), stateName(ReportRowState::Different)};
+    QString differing;
     rows([&](const ReportRow& row) {
-        fields.clear();
-        fields << stateName(row.state);
-        for (qsizetype i = 0; i < report.keyColumns.size(); ++i)
-            fields << row.key.value(i);
-        QStringList differing;
-        for (qsizetype i = 0; i < report.dataColumns.size(); ++i) {
-            if (row.differs.value(i))
-                differing << report.dataColumns.at(i);
+        using E = ReportOutput::Escaping;
+        out.appendText(states[int(row.state)], E::None);
+        for (qsizetype i = 0; i < report.keyColumns.size(); ++i) {
+            out << ",";
+            out.appendText(row.key.value(i), E::Csv);
         }
-        fields << differing.join(QLatin1Char(','));
-        for (qsizetype i = 0; i < report.dataColumns.size(); ++i)
-            fields << row.leftValues.value(i) << row.rightValues.value(i);
-        writeCsvRecord(out, fields);
+        differing.clear();
+        for (qsizetype i = 0; i < row.differs.size() && i < report.dataColumns.size(); ++i) {
+            if (!row.differs.at(i))
+                continue;
+            if (!differing.isEmpty())
+                differing += QLatin1Char(',');
+            differing += report.dataColumns.at(i);
+        }
+        out << ",";
+        out.appendText(differing, E::Csv);
+        for (qsizetype i = 0; i < report.dataColumns.size(); ++i) {
+            out << ",";
+            if (i < row.leftValues.size())
+                out.appendText(row.leftValues.at(i), E::Csv);
+            out << ",";
+            if (i < row.rightValues.size())
+                out.appendText(row.rightValues.at(i), E::Csv);
+        }
+        out << "\n";
     });
     out << summaryLine(report) << "\n";
 }
@@ -308,11 +322,13 @@ const char* htmlStateText(ReportRowState state) {
     return "";
 }
 
-QString htmlCell(const QString& value, bool differs) {
-    const char* open = differs ? "<td class=\"differs\">" : "<td>";
+void writeHtmlCell(ReportOutput& out, const QString& value, bool differs) {
+    out << (differs ? "<td class=\"differs\">" : "<td>");
     if (value.isNull())
-        return QLatin1String(open) + QLatin1String("<span class=\"null\">NULL</span></td>");
-    return QLatin1String(open) + htmlEscaped(value) + QLatin1String("</td>");
+        out << "<span class=\"null\">NULL</span>";
+    else
+        out.appendText(value, ReportOutput::Escaping::Html);
+    out << "</td>";
 }
 
 const char* const htmlStyle =
@@ -388,7 +404,7 @@ void writeHtml(const ComparisonReport& report, const ReportRowSource& rows, bool
             out << "<tr class=\"" << htmlRowClass(row.state) << "\"><td>" << htmlStateText(row.state)
                 << "</td>";
             for (qsizetype i = 0; i < keys; ++i)
-                out << htmlCell(row.key.value(i), false);
+                writeHtmlCell(out, row.key.value(i), false);
             const QStringList* sides[2] = {&row.leftValues, &row.rightValues};
             const bool present[2] = {row.state != ReportRowState::RightOnly,
                                      row.state != ReportRowState::LeftOnly};
@@ -401,7 +417,7 @@ void writeHtml(const ComparisonReport& report, const ReportRowSource& rows, bool
                     if (!present[side])
                         out << "<td class=\"absent\"></td>";
                     else
-                        out << htmlCell(sides[side]->value(i), row.differs.value(i));
+                        writeHtmlCell(out, sides[side]->value(i), row.differs.value(i));
                 }
             }
             out << "</tr>\n";

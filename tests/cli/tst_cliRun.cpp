@@ -182,6 +182,14 @@ void TestCliRun::comparisonOptions_data() {
     QTest::newRow("by_position_against_reordered_columns")
         << QStringList{"--right-sql", "select * from v"} << 1
         << "matching=0 different=0 left_only=5 right_only=5 key_columns=1";
+    QTest::newRow("empty_left_everything_right_only")
+        << QStringList{"--left-sql", "select * from t where id > 100"} << 1
+        << "matching=0 different=0 left_only=0 right_only=5 key_columns=1";
+    QTest::newRow("identical_rows_form_the_key_and_match")
+        << QStringList{"--left-sql",
+                       "select name from t where id = 1 union all select name from t where id = 1",
+                       "--right-sql", "select name from t where id = 1"}
+        << 0 << "matching=2 different=0 left_only=0 right_only=0 key_columns=1";
     QTest::newRow("by_name_against_reordered_columns")
         << QStringList{"--right-sql", "select * from v", "--match-by-name"} << 1
         << "matching=2 different=2 left_only=1 right_only=1 key_columns=1";
@@ -345,6 +353,9 @@ void TestCliRun::badInput_data() {
     QTest::newRow("sql_error") << with(left, "select * from no_such_table") << "no_such_table";
     QTest::newRow("saved_and_sides") << QStringList{"--saved", "x", "--left", left}
                                      << "--saved cannot be combined";
+    QTest::newRow("no_common_names_by_name")
+        << with(left, "select id as a, name as b from t") + QStringList{"--match-by-name"}
+        << "No matching field names";
     QTest::newRow("output_in_missing_folder")
         << with(left, "select * from t") + QStringList{"--output", m_dir.filePath("no/such/folder/r.txt")}
         << "cannot write the report to @DIR@/no/such/folder/r.txt";

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void passwordsAreMasked_data();
     void passwordsAreMasked();
     void refusedWriteIsAnError();
+    void textIsWrittenAsUtf8();
 };
 
 void TestReportWriter::matchesGoldenFile_data() {
@@ -248,6 +249,24 @@ void TestReportWriter::refusedWriteIsAnError() {
     ReportOutput out(buffer, QStringLiteral("the buffer"));
     out << "some text";
     QVERIFY_THROWS_EXCEPTION(ERirivarError, out.flush());
+}
+
+void TestReportWriter::textIsWrittenAsUtf8() {
+    // One, two, three and four UTF-8 bytes per character, with characters that need escaping in between.
+    const QString text = QStringLiteral("a\u00e9,\u20ac\"<\U0001F600>&'");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        ReportOutput out(buffer, QStringLiteral("buffer"));
+        out.appendText(text, ReportOutput::Escaping::None);
+        out << "|";
+        out.appendText(text, ReportOutput::Escaping::Csv);
+        out << "|";
+        out.appendText(text, ReportOutput::Escaping::Html);
+        out.flush();
+    }
+    QCOMPARE(QString::fromUtf8(buffer.data()),
+             text + QLatin1Char('|') + csvField(text) + QLatin1Char('|') + htmlEscaped(text));
 }
 
 QTEST_GUILESS_MAIN(TestReportWriter)
