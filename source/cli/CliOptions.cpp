@@ -166,6 +166,8 @@ QString cliUsageText() {
         "\n"
         "Compares two query results row by row and field by field, as the Comparison page does.\n"
         "Connection strings as in the program, e.g. \"Provider=SQLite;Data Source=/path/file.db\".\n"
+        "Each query must be one statement that reads (SELECT, WITH, VALUES, TABLE, SHOW); nothing is\n"
+        "written to any database.\n"
         "\n"
         "Options:\n"
         "  _user=NAME              whose settings are read (default: the login name)\n"

@@ -82,6 +82,7 @@ class TestCliRun : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void helpAndVersion();
     void comparisonOptions_data();
     void comparisonOptions();
     void reportFormats_data();
@@ -155,6 +156,16 @@ void TestCliRun::writeSettings(const QStringList& lines) {
     QFile file(settingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(lines.join(QLatin1String("\r\n")).toUtf8() + "\r\n");
+}
+
+void TestCliRun::helpAndVersion() {
+    Result r = run({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith(QLatin1String("Usage:\n")));
+    QCOMPARE(r.err, QString());
+    r = run({"--version"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("ririvar-cli " RIRIVAR_VERSION "\n"));
 }
 
 void TestCliRun::comparisonOptions_data() {
