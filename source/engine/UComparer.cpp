@@ -177,7 +177,7 @@ bool valuesEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
 }
 
 bool keysEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
-    if (an == bn && std::memcmp(a, b, an) == 0)
+    if (an == bn && (an == 0 || std::memcmp(a, b, an) == 0))
         return true;
     const char* ae = a + an;
     const char* be = b + bn;
@@ -853,8 +853,8 @@ void TComparer::resolveStates() {
             const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
             const bool equal =
                 a.dataBytes == b.dataBytes &&
-                std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
-                            RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0;
+                (a.dataBytes == 0 || std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
+                                                 RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
             s.state = equal ? Matching : Different;
         }
     }
