@@ -292,24 +292,8 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
     QString whereText;
     QString groupText;
     QStringList orderEntries; // "n=expression"
-    QStringList outerAliases;
-    // Outer joins, grouped into chains: each chain is one item of the FROM list and spans one line per link.
-    struct JoinChain {
-        QStringList aliases; //!< quoted aliases joined by the chain
-        QStringList lines;   //!< the first line names both tables, later ones start with the join keyword
-    };
-    QList<JoinChain> chains;
-    const auto chainOf = [&chains](const QString& alias) {
-        for (int i = 0; i < chains.size(); ++i) {
-            if (chains[i].aliases.contains(alias))
-                return i;
-        }
-        return -1;
-    };
-    const auto joinKeyword = [](int kind) -> const QString& {
-        return kind == 1 ? SqlLeftOuterJoin : kind == 2 ? SqlRightOuterJoin : SqlFullOuterJoin;
-    };
-    const auto mirroredKind = [](int kind) { return kind == 1 ? 2 : kind == 2 ? 1 : kind; };
+    QStringList outerAliases; // quoted aliases of the boxes that take part in an outer join
+    QStringList joinLines;
 
     const auto addWhere = [&whereText](const QString& condition) {
         if (!whereText.isEmpty())
@@ -323,14 +307,13 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
         anyColumn = true;
     };
 
+    // Inner links filter in WHERE; every outer link is a join line of its own, naming both of its tables.
     for (const TGSCQBLinkModel* link : m_links) {
         const QString a1 = QuoteName(link->Table1()->TableAlias());
         const QString a2 = QuoteName(link->Table2()->TableAlias());
         const QString condition = a1 + QLatin1Char('.') + QuoteName(link->Field1()) + link->JoinOpText() +
                                   a2 + QLatin1Char('.') + QuoteName(link->Field2());
-        // A link inside one box compares two fields of the same row: an outer join of a table with itself
-        // under one alias is no valid query, so it filters like an inner join.
-        if (link->JoinKind() == 0 || link->SameBox()) {
+        if (link->JoinKind() == 0) {
             addWhere(condition);
             continue;
         }
@@ -338,57 +321,30 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
             outerAliases << a1;
         if (!outerAliases.contains(a2))
             outerAliases << a2;
-        const QString table1 = QuoteName(link->Table1()->TableName()) + SqlAs + a1;
-        const QString table2 = QuoteName(link->Table2()->TableName()) + SqlAs + a2;
-        const int chain1 = chainOf(a1);
-        const int chain2 = chainOf(a2);
-        if (chain1 < 0 && chain2 < 0) {
-            chains.append({{a1, a2}, {table1 + joinKeyword(link->JoinKind()) + table2 + SqlOn + condition}});
-        } else if (chain2 < 0) {
-            // Table1 is already joined: the chain goes on with Table2.
-            chains[chain1].lines << joinKeyword(link->JoinKind()).mid(1) + table2 + SqlOn + condition;
-            chains[chain1].aliases << a2;
-        } else if (chain1 < 0) {
-            // Table2 is already joined: the chain goes on with Table1, seen from the other side.
-            chains[chain2].lines << joinKeyword(mirroredKind(link->JoinKind())).mid(1) + table1 + SqlOn +
-                                        condition;
-            chains[chain2].aliases << a1;
-        } else if (chain1 == chain2) {
-            // Both are joined already: the condition joins the last ON, where both aliases are known.
-            chains[chain1].lines.last() += SqlAnd + condition;
-        } else {
-            // Two chains meet: the second is nested into the first.
-            const JoinChain nested = chains.takeAt(chain2);
-            const int target = chain1 < chain2 ? chain1 : chain1 - 1;
-            chains[target].lines << joinKeyword(link->JoinKind()).mid(1) + QLatin1Char('(') +
-                                        nested.lines.join(QLatin1Char(' ')) + QLatin1Char(')') + SqlOn +
-                                        condition;
-            chains[target].aliases << nested.aliases;
-        }
+        const QString& keyword = link->JoinKind() == 1   ? SqlLeftOuterJoin
+                                 : link->JoinKind() == 2 ? SqlRightOuterJoin
+                                                         : SqlFullOuterJoin;
+        joinLines << QuoteName(link->Table1()->TableName()) + SqlAs + a1 + keyword +
+                         QuoteName(link->Table2()->TableName()) + SqlAs + a2 + SqlOn + condition;
     }
 
     for (const TGSCQBTableModel* box : m_tables) {
-        const QString alias = QuoteName(box->TableAlias());
         for (int i = 0; i < box->FieldCount(); ++i) {
             if (!box->Checked(i))
                 continue;
             const QString item = box->Field(i);
-            const QString expression = alias + QLatin1Char('.') + QuoteName(item);
             if (!grid) {
-                addSelect(expression);
+                addSelect(box->TableAlias() + QLatin1Char('.') + item);
                 continue;
             }
+            QString expression = QuoteName(box->TableAlias()) + QLatin1Char('.') + QuoteName(item);
             const int row = grid->FindRow(item, box->TableName());
             if (row < 0)
                 throw EGSCQBException(Format(SRowNotFound, {item, box->TableName()}));
 
-            const bool shown = grid->Cells(TGSCQBGridModel::ColOutput, row) == SShow;
             const QString columnAlias = grid->Cells(TGSCQBGridModel::ColAlias, row);
             const bool aliasApplies = !columnAlias.isEmpty() && (groupBy || item != SAllColumns);
-            // What ORDER BY names: a shown column by its alias (or its aggregate), any other by its
-            // expression, since an alias exists only for columns in the select list.
-            QString orderExpression = expression;
-            if (shown) {
+            if (grid->Cells(TGSCQBGridModel::ColOutput, row) == SShow) {
                 const QString groupCell = grid->Cells(TGSCQBGridModel::ColGroupBy, row);
                 // A cleared Group By cell groups like "Group By": an aggregate needs a function name.
                 const bool aggregate = groupBy && !groupCell.isEmpty() && groupCell != SGroupBy;
@@ -401,41 +357,35 @@ QStringList TGSCQBWorkAreaModel::BuildSQL() const {
                         groupText += QStringLiteral(", ");
                     groupText += expression;
                 }
-                orderExpression = aliasApplies ? QuoteName(columnAlias) : selectItem;
                 if (aliasApplies)
-                    selectItem += SqlAs + QuoteName(columnAlias);
+                    selectItem += SqlAs + columnAlias;
                 addSelect(selectItem);
             }
 
+            // Shown or not, a column with an alias is sorted and filtered by that alias.
+            if (aliasApplies)
+                expression = columnAlias;
             const QString sortType = grid->Cells(TGSCQBGridModel::ColSortType, row);
             if (!sortType.isEmpty() && sortType != SUnsorted) {
                 orderEntries << grid->Cells(TGSCQBGridModel::ColSortOrder, row) + QLatin1Char('=') +
-                                    orderExpression + (sortType == SAscending ? QString() : SqlDesc);
+                                    expression + (sortType == SAscending ? QString() : SqlDesc);
             }
-            // Criteria filter rows before any alias exists, so they always name the column itself.
             const QString criteria = grid->Cells(TGSCQBGridModel::ColCriteria, row);
             if (!criteria.isEmpty())
                 addWhere(expression + QLatin1Char(' ') + criteria);
         }
-        if (!outerAliases.contains(alias)) {
+        // A box joined by an outer link is named by its join line instead.
+        if (!outerAliases.contains(QuoteName(box->TableAlias()))) {
             if (!fromText.isEmpty())
                 fromText += QStringLiteral(", ");
-            fromText += QuoteName(box->TableName()) + SqlAs + alias;
+            fromText += QuoteName(box->TableName()) + SqlAs + box->TableAlias();
         }
     }
 
     QStringList lines;
     lines << SqlSelect + selectText;
-    // Join chains are items of the FROM list: a comma separates them from the plain tables and from each
-    // other.
-    lines << SqlFrom + fromText +
-                 (!fromText.isEmpty() && !chains.isEmpty() ? QStringLiteral(",") : QString());
-    for (int c = 0; c < chains.size(); ++c) {
-        for (int i = 0; i < chains[c].lines.size(); ++i) {
-            const bool lastOfItem = i + 1 == chains[c].lines.size() && c + 1 < chains.size();
-            lines << chains[c].lines[i] + (lastOfItem ? QStringLiteral(",") : QString());
-        }
-    }
+    lines << SqlFrom + fromText;
+    lines << joinLines;
     if (!whereText.isEmpty())
         lines << SqlWhere + whereText;
     if (!groupText.isEmpty())

@@ -103,7 +103,8 @@ void tst_GSCQBBuildSQL::quoteName() {
 void tst_GSCQBBuildSQL::buildSQL_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QStringList>("sql");
-    QTest::addColumn<int>("rows"); // rows the query returns on the fixture database; -1: not valid SQLite SQL
+    QTest::addColumn<int>(
+        "rows"); // rows the query returns on the fixture database; -1: no runnable query, not run
 
     QTest::newRow("worked_example_inner_join")
         << Setup([](QBFixture& f) { workedExample(f, 0); })
@@ -158,29 +159,34 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
     }) << QStringList{"SELECT TOP 5 ", "FROM ", "FOR BROWSE"}
                                                   << -1;
 
-    QTest::newRow("names_with_blanks_bracketed_everywhere")
+    QTest::newRow("names_with_blanks_bracketed_where_quoted")
         << Setup([](QBFixture& f) {
                auto* o = f.add("Orders");
                auto* d = f.add("Order Details");
                d->SetTableAlias("Det Line");
                f.link(o, "OrderID", d, "OrderID")->SetJoinKind(1);
                f.check(d, "Unit Price");
-               cell(f, d, "Unit Price", G::ColAlias, "Unit Cost");
                cell(f, d, "Unit Price", G::ColSortType, "Ascending");
                cell(f, d, "Unit Price", G::ColCriteria, "> 2");
            })
-        << QStringList{"SELECT [Det Line].[Unit Price] AS [Unit Cost]", "FROM ",
+        << QStringList{"SELECT [Det Line].[Unit Price]", "FROM ",
                        "Orders AS O LEFT OUTER JOIN [Order Details] AS [Det Line] ON "
                        "O.OrderID=[Det Line].OrderID",
-                       "WHERE [Det Line].[Unit Price] > 2", "ORDER BY [Unit Cost]"}
+                       "WHERE [Det Line].[Unit Price] > 2", "ORDER BY [Det Line].[Unit Price]"}
         << 2;
 
-    QTest::newRow("alias_with_blank_quoted_in_from_list") << Setup([](QBFixture& f) {
-        auto* c = f.add("Customers");
-        c->SetTableAlias("My C");
-        f.check(c, "City");
-    }) << QStringList{"SELECT [My C].City", "FROM Customers AS [My C]"}
-                                                          << 3;
+    QTest::newRow("table_and_column_aliases_written_as_entered")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               c->SetTableAlias("My C");
+               f.check(c, "City");
+               cell(f, c, "City", G::ColAlias, "Home Town");
+               cell(f, c, "City", G::ColSortType, "Ascending");
+               cell(f, c, "City", G::ColCriteria, "<> 'Bern'");
+           })
+        << QStringList{"SELECT [My C].City AS Home Town", "FROM Customers AS My C",
+                       "WHERE Home Town <> 'Bern'", "ORDER BY Home Town"}
+        << -1;
 
     QTest::newRow("select_order_follows_boxes_and_field_lists_not_rows")
         << Setup([](QBFixture& f) {
@@ -221,18 +227,29 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.check(c, "CompanyName");
                f.check(c, "City");
                f.check(o, "Freight");
-               f.check(o, "OrderDate");
                cell(f, c, "CompanyName", G::ColAlias, "Name");
                f.grid->ToggleOutput(f.row(c, "City")); // hidden: not grouped
                cell(f, o, "Freight", G::ColGroupBy, "Sum");
                cell(f, o, "Freight", G::ColAlias, "Total");
+               cell(f, o, "Freight", G::ColSortType, "Descending");
+           })
+        << QStringList{"SELECT C.CompanyName AS Name, Sum(O.Freight) AS Total",
+                       "FROM Customers AS C, Orders AS O", "WHERE C.CustomerID=O.CustomerID",
+                       "GROUP BY C.CompanyName", "ORDER BY Total desc"}
+        << 2;
+
+    QTest::newRow("aggregate_without_alias_sorts_by_column")
+        << Setup([](QBFixture& f) {
+               auto* o = f.add("Orders");
+               f.grid->SetUseGroupBy(true);
+               f.check(o, "CustomerID");
+               f.check(o, "OrderDate");
                cell(f, o, "OrderDate", G::ColGroupBy, "Max");
                cell(f, o, "OrderDate", G::ColSortType, "Descending");
            })
-        << QStringList{"SELECT C.CompanyName AS Name, Max(O.OrderDate), Sum(O.Freight) AS Total",
-                       "FROM Customers AS C, Orders AS O", "WHERE C.CustomerID=O.CustomerID",
-                       "GROUP BY C.CompanyName", "ORDER BY Max(O.OrderDate) desc"}
-        << 2;
+        << QStringList{"SELECT O.CustomerID, Max(O.OrderDate)", "FROM Orders AS O", "GROUP BY O.CustomerID",
+                       "ORDER BY O.OrderDate desc"}
+        << -1;
 
     QTest::newRow("cleared_group_by_cell_groups") << Setup([](QBFixture& f) {
         auto* o = f.add("Orders");
@@ -244,28 +261,51 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
     }) << QStringList{"SELECT O.CustomerID, Avg(O.Freight)", "FROM Orders AS O", "GROUP BY O.CustomerID"}
                                                   << 2;
 
-    QTest::newRow("shown_alias_sorts_criteria_use_column") << Setup([](QBFixture& f) {
+    QTest::newRow("criteria_appended_verbatim_after_one_blank") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.check(o, "OrderID");
+        f.check(o, "Freight");
+        cell(f, o, "Freight", G::ColCriteria, "=20");
+    }) << QStringList{"SELECT O.OrderID, O.Freight", "FROM Orders AS O", "WHERE O.Freight =20"}
+                                                                << 1;
+
+    QTest::newRow("shown_alias_sorts_by_alias") << Setup([](QBFixture& f) {
         auto* o = f.add("Orders");
         f.check(o, "Freight");
         cell(f, o, "Freight", G::ColAlias, "F");
         cell(f, o, "Freight", G::ColSortType, "Ascending");
-        cell(f, o, "Freight", G::ColCriteria, "=5");
-    }) << QStringList{"SELECT O.Freight AS F", "FROM Orders AS O", "WHERE O.Freight =5", "ORDER BY F"}
-                                                           << 0;
+    }) << QStringList{"SELECT O.Freight AS F", "FROM Orders AS O", "ORDER BY F"}
+                                                << 3;
 
-    QTest::newRow("hidden_alias_sorts_and_filters_by_column")
-        << Setup([](QBFixture& f) {
-               auto* o = f.add("Orders");
-               f.check(o, "OrderID");
-               f.check(o, "Freight");
-               cell(f, o, "Freight", G::ColAlias, "F");
-               f.grid->ToggleOutput(f.row(o, "Freight"));
-               cell(f, o, "Freight", G::ColSortType, "Descending");
-               cell(f, o, "Freight", G::ColCriteria, "> 100");
-           })
-        << QStringList{"SELECT O.OrderID", "FROM Orders AS O", "WHERE O.Freight > 100",
-                       "ORDER BY O.Freight desc"}
-        << 2;
+    QTest::newRow("shown_alias_filters_by_alias") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.check(o, "Freight");
+        cell(f, o, "Freight", G::ColAlias, "F");
+        cell(f, o, "Freight", G::ColCriteria, "=5");
+    }) << QStringList{"SELECT O.Freight AS F", "FROM Orders AS O", "WHERE F =5"}
+                                                  << -1;
+
+    QTest::newRow("hidden_alias_still_sorts_and_filters_by_alias") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.check(o, "OrderID");
+        f.check(o, "Freight");
+        cell(f, o, "Freight", G::ColAlias, "F");
+        f.grid->ToggleOutput(f.row(o, "Freight"));
+        cell(f, o, "Freight", G::ColSortType, "Descending");
+        cell(f, o, "Freight", G::ColCriteria, "> 100");
+    }) << QStringList{"SELECT O.OrderID", "FROM Orders AS O", "WHERE F > 100", "ORDER BY F desc"}
+                                                                   << -1;
+
+    QTest::newRow("hidden_alias_on_grouped_star_filters_by_alias") << Setup([](QBFixture& f) {
+        auto* o = f.add("Orders");
+        f.grid->SetUseGroupBy(true);
+        f.check(o, "CustomerID");
+        f.check(o, "*");
+        cell(f, o, "*", G::ColAlias, "N");
+        f.grid->ToggleOutput(f.row(o, "*"));
+        cell(f, o, "*", G::ColCriteria, "> 0");
+    }) << QStringList{"SELECT O.CustomerID", "FROM Orders AS O", "WHERE N > 0", "GROUP BY O.CustomerID"}
+                                                                   << -1;
 
     QTest::newRow("two_outer_links_two_join_lines")
         << Setup([](QBFixture& f) {
@@ -279,76 +319,35 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.check(p, "ProductID");
            })
         << QStringList{"SELECT C.City, P.ProductID", "FROM ",
-                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID,",
-                       "Categories AS C1 LEFT OUTER JOIN Products AS P ON C1.CategoryID=P.CategoryID"}
-        << 12;
-
-    QTest::newRow("chained_outer_links_form_one_join")
-        << Setup([](QBFixture& f) {
-               auto* c = f.add("Customers");
-               auto* o = f.add("Orders");
-               auto* d = f.add("Order Details");
-               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
-               f.link(o, "OrderID", d, "OrderID")->SetJoinKind(1);
-               f.check(c, "CompanyName");
-               f.check(d, "Unit Price");
-           })
-        << QStringList{"SELECT C.CompanyName, O1.[Unit Price]", "FROM ",
                        "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
-                       "LEFT OUTER JOIN [Order Details] AS O1 ON O.OrderID=O1.OrderID"}
-        << 5;
+                       "Categories AS C1 LEFT OUTER JOIN Products AS P ON C1.CategoryID=P.CategoryID"}
+        << -1;
 
-    QTest::newRow("chain_continued_from_second_table_mirrors_kind")
+    QTest::newRow("outer_links_sharing_a_table_each_name_both_tables")
         << Setup([](QBFixture& f) {
                auto* c = f.add("Customers");
                auto* o = f.add("Orders");
                auto* d = f.add("Order Details");
                f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
-               f.link(d, "OrderID", o, "OrderID")->SetJoinKind(1); // all rows from Order Details
+               f.link(d, "OrderID", o, "OrderID")->SetJoinKind(1);
+               f.link(c, "City", o, "OrderDate")->SetJoin(5, 3);
                f.check(d, "OrderID");
            })
         << QStringList{"SELECT O1.OrderID", "FROM ",
                        "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
-                       "RIGHT OUTER JOIN [Order Details] AS O1 ON O1.OrderID=O.OrderID"}
-        << 4;
+                       "[Order Details] AS O1 LEFT OUTER JOIN Orders AS O ON O1.OrderID=O.OrderID",
+                       "Customers AS C FULL OUTER JOIN Orders AS O ON C.City<>O.OrderDate"}
+        << -1;
 
-    QTest::newRow("second_link_between_joined_tables_extends_on")
+    QTest::newRow("outer_link_inside_one_box_is_a_join_line")
         << Setup([](QBFixture& f) {
-               auto* c = f.add("Customers");
                auto* o = f.add("Orders");
-               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
-               f.link(c, "City", o, "OrderDate")->SetJoin(5, 1);
-               f.check(c, "City");
+               f.link(o, "OrderID", o, "CustomerID")->SetJoinKind(1);
+               f.check(o, "OrderID");
            })
-        << QStringList{"SELECT C.City", "FROM ",
-                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID AND "
-                       "C.City<>O.OrderDate"}
-        << 4;
-
-    QTest::newRow("meeting_chains_nest")
-        << Setup([](QBFixture& f) {
-               auto* c = f.add("Customers");
-               auto* o = f.add("Orders");
-               auto* k = f.add("Categories");
-               auto* p = f.add("Products");
-               f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
-               f.link(k, "CategoryID", p, "CategoryID")->SetJoinKind(1);
-               f.link(o, "OrderID", p, "ProductID")->SetJoinKind(1);
-               f.check(c, "CompanyName");
-               f.check(k, "CategoryName");
-           })
-        << QStringList{"SELECT C.CompanyName, C1.CategoryName", "FROM ",
-                       "Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
-                       "LEFT OUTER JOIN (Categories AS C1 LEFT OUTER JOIN Products AS P ON "
-                       "C1.CategoryID=P.CategoryID) ON O.OrderID=P.ProductID"}
-        << 4;
-
-    QTest::newRow("outer_link_inside_one_box_filters") << Setup([](QBFixture& f) {
-        auto* o = f.add("Orders");
-        f.link(o, "OrderID", o, "CustomerID")->SetJoinKind(1);
-        f.check(o, "OrderID");
-    }) << QStringList{"SELECT O.OrderID", "FROM Orders AS O", "WHERE O.OrderID=O.CustomerID"}
-                                                       << 0;
+        << QStringList{"SELECT O.OrderID", "FROM ",
+                       "Orders AS O LEFT OUTER JOIN Orders AS O ON O.OrderID=O.CustomerID"}
+        << -1;
 
     QTest::newRow("outer_joined_box_left_out_of_from_list")
         << Setup([](QBFixture& f) {
@@ -359,10 +358,10 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(2);
                f.check(d, "OrderID");
            })
-        << QStringList{"SELECT O1.OrderID", "FROM [Order Details] AS O1,",
+        << QStringList{"SELECT O1.OrderID", "FROM [Order Details] AS O1",
                        "Customers AS C RIGHT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID",
                        "WHERE O.OrderID=O1.OrderID"}
-        << 3;
+        << -1;
 
     QTest::newRow("order_by_follows_sort_numbers_not_rows")
         << Setup([](QBFixture& f) {
@@ -379,13 +378,22 @@ void tst_GSCQBBuildSQL::buildSQL_data() {
                        "ORDER BY O.Freight, O.OrderID, O.CustomerID desc"}
         << 3;
 
-    QTest::newRow("no_grid_selects_checked_fields_only") << Setup([](QBFixture& f) {
+    QTest::newRow("no_grid_selects_checked_fields_unquoted") << Setup([](QBFixture& f) {
         f.workArea->SetFieldGrid(nullptr);
         auto* d = f.add("Order Details");
+        d->SetTableAlias("Det Line");
         f.check(d, "Unit Price");
         f.check(d, "*");
-    }) << QStringList{"SELECT O.*, O.[Unit Price]", "FROM [Order Details] AS O"}
-                                                         << 4;
+    }) << QStringList{"SELECT Det Line.*, Det Line.Unit Price", "FROM [Order Details] AS Det Line"}
+                                                             << -1;
+
+    QTest::newRow("no_grid_plain_names") << Setup([](QBFixture& f) {
+        f.workArea->SetFieldGrid(nullptr);
+        auto* o = f.add("Orders");
+        f.check(o, "OrderID");
+        f.check(o, "*");
+    }) << QStringList{"SELECT O.*, O.OrderID", "FROM Orders AS O"}
+                                         << 3;
 }
 
 void tst_GSCQBBuildSQL::buildSQL() {
