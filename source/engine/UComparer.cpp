@@ -853,8 +853,9 @@ void TComparer::resolveStates() {
             const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
             const bool equal =
                 a.dataBytes == b.dataBytes &&
-                (a.dataBytes == 0 || std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
-                                                 RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
+                (a.dataBytes == 0 ||
+                 std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
+                             RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
             s.state = equal ? Matching : Different;
         }
     }

@@ -36,6 +36,13 @@ class TRowLines {
 public:
     //! Number of lines (every row of the table at comparison time).
     [[nodiscard]] int count() const { return int(m_lines.size()); }
+    //! Line read from a storage row of the table, -1 when that row was not read. Lines are numbered in the
+    //! table's order at comparison time (line i has row number i + 1), so they equal storage rows only when
+    //! the table was in load order then.
+    [[nodiscard]] int lineOfRow(int storageRow) const {
+        return storageRow >= 0 && size_t(storageRow) < m_lineOfRow.size() ? m_lineOfRow[size_t(storageRow)]
+                                                                          : -1;
+    }
     //! Row number of line i.
     [[nodiscard]] int rowNumber(int line) const { return m_lines[size_t(line)].rowNumber; }
     //! Key text of line i (values joined by the separator, escaped as in KeyText).
