@@ -792,6 +792,7 @@ void TComparer::loadLinesInto(const ResultTable& table, bool isRight, const Prep
 void TComparer::LoadLines(ResultTable* table, bool isRight) {
     TRowLines& lines = isRight ? RightLines : LeftLines;
     lines.clear();
+    m_keyColumnCount = int(keyColumns(false, KeyCount).size());
     // Keys of this side leave the index; the other side's keys stay.
     for (Slot& s : m_slots)
         (isRight ? s.right : s.left) = -1;

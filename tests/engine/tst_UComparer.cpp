@@ -68,6 +68,7 @@ private Q_SLOTS:
     void lineTexts();
     void keySearchIgnoresFilterAndRestoresTable();
     void missingTables();
+    void stepByStepEqualsCompareTables();
     void cacheAndStaleTables();
 
 private:
@@ -468,6 +469,43 @@ void tst_UComparer::missingTables() {
     c.CompareTables(nullptr, narrow.get(), false);
     QCOMPARE(statesOf(c, *narrow, true), (QList<int>{RO, RO}));
     QCOMPARE(c.DisplayStateOfRow(*narrow, 0, true), RightOnly);
+}
+
+void tst_UComparer::stepByStepEqualsCompareTables() {
+    // The steps of a comparison run one by one give the answers of CompareTables; LoadLines reads every row
+    // and leaves the filter switch and the cursor as they were.
+    auto left =
+        makeTable({"A", "B", "V"}, {{"x", "1", "p"}, {"x", "2", "q"}, {"y", "1", "r"}, {"", "", "e"}});
+    auto right =
+        makeTable({"a", "b", "v"}, {{"X", "2", "q"}, {"y", "1", "R"}, {"z", "9", "n"}, {"", "", "e"}});
+    left->setOnFilterRecord([](const ResultTable& t, int row) { return t.asString(row, 0) != "x"; });
+    left->setFiltered(true);
+    left->last();
+    TComparer whole, steps;
+    whole.CompareTables(left.get(), right.get(), true);
+    steps.MapFields(*left, *right, true);
+    steps.FindKeyCount(*left);
+    steps.LoadLines(left.get(), false);
+    steps.LoadLines(right.get(), true);
+    QVERIFY(left->Filtered());
+    QCOMPARE(left->recordCount(), 2);
+    QCOMPARE(left->fieldAsString(0), QString()); // still on the last visible row
+    QCOMPARE(steps.KeyCount, 2);
+    QCOMPARE(steps.LeftLines.count(), 4);
+    for (bool isRight : {false, true}) {
+        const ResultTable& t = isRight ? *right : *left;
+        QCOMPARE(statesOf(steps, t, isRight), statesOf(whole, t, isRight));
+        for (int r = 0; r < t.storageRowCount(); ++r) {
+            const QString key = steps.KeyTextOfRow(t, r, isRight);
+            QCOMPARE(steps.GetRowState(key), whole.GetRowState(key));
+            QCOMPARE(steps.DisplayStateOfRow(t, r, isRight), whole.DisplayStateOfRow(t, r, isRight));
+        }
+    }
+    QCOMPARE(statesOf(whole, *left, false), (QList<int>{LO, M, D, M}));
+    QCOMPARE(statesOf(whole, *right, true), (QList<int>{M, D, RO, M}));
+    // Reading one side again replaces only that side's lines.
+    steps.LoadLines(nullptr, true);
+    QCOMPARE(statesOf(steps, *left, false), (QList<int>{LO, LO, LO, LO}));
 }
 
 void tst_UComparer::cacheAndStaleTables() {
