@@ -71,6 +71,9 @@ for n in sizes:
     results = {}
     for name, cmd in tools.items():
         wall, peak, p = measure(cmd)
+        if name != "ririvar-cli" and p.returncode != 0:
+            print(f"N={n}: {name} failed (exit {p.returncode}): {p.stderr.strip()[-300:]}", file=sys.stderr)
+            wall = float("nan")
         results[name] = (wall, peak)
         if name == "ririvar-cli":
             summary = [l for l in p.stdout.splitlines() if l.startswith("matching=")]
