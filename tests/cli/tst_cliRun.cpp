@@ -88,6 +88,7 @@ private Q_SLOTS:
     void reportFormats_data();
     void reportFormats();
     void reportToFile();
+    void failedRunKeepsAnEarlierReport();
     void storedOptionsAreReadAndNeverWritten();
     void savedComparisonSides();
     void savedComparisonRun();
@@ -253,6 +254,23 @@ void TestCliRun::reportToFile() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), toStdout.out);
+}
+
+void TestCliRun::failedRunKeepsAnEarlierReport() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("yesterday's report\n");
+    }
+    const Result r =
+        run(sides(QStringLiteral("select * from missing_table")) + QStringList{"--output", path});
+    QCOMPARE(r.exitCode, 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("yesterday's report\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"report.txt"});
 }
 
 void TestCliRun::storedOptionsAreReadAndNeverWritten() {
