@@ -87,6 +87,12 @@ struct SideJob {
     double seconds = 0;
     std::thread thread;
 
+    ~SideJob() {
+        // Any way out of fetch() waits for the side's work to end: the thread uses the table and the side.
+        if (thread.joinable())
+            thread.join();
+    }
+
     void start(std::mutex& mutex, std::condition_variable& wake) {
         thread = std::thread([this, &mutex, &wake] {
             QElapsedTimer timer;
