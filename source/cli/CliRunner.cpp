@@ -87,7 +87,7 @@ private:
 };
 
 QString rowsText(qint64 rows) {
-    return rows < 0 ? QStringLiteral("fetching") : QStringLiteral("%1 rows").arg(rows);
+    return rows < 0 ? QStringLiteral("in progress") : QString::number(rows);
 }
 
 } // namespace
@@ -97,6 +97,12 @@ int runCli(const QStringList& arguments) {
     total.start();
     PhaseTimes times;
     bool timings = qEnvironmentVariableIsSet("RIRIVAR_CLI_TIMINGS");
+    bool progressShown = false; // a progress line stands unfinished on standard error
+    auto endProgressLine = [&progressShown] {
+        if (progressShown)
+            std::fputs("\n", stderr);
+        progressShown = false;
+    };
     try {
         const CliOptions options = parseCliArguments(arguments);
         if (options.help) {
@@ -127,18 +133,17 @@ int runCli(const QStringList& arguments) {
         const bool showProgress = isatty(STDERR_FILENO) == 1;
         QElapsedTimer fetchClock;
         fetchClock.start();
-        bool progressShown = false;
         auto tick = [&](const FetchProgress& p) {
             if (!showProgress || fetchClock.elapsed() < 500)
                 return;
             progressShown = true;
-            std::fprintf(stderr, "\rfetching: left %s, right %s, %.1f s   ", qPrintable(rowsText(p.leftRows)),
-                         qPrintable(rowsText(p.rightRows)), fetchClock.elapsed() / 1000.0);
+            std::fprintf(stderr, "\rrows fetched: left %s, right %s (%.1f s)   ",
+                         qPrintable(rowsText(p.leftRows)), qPrintable(rowsText(p.rightRows)),
+                         fetchClock.elapsed() / 1000.0);
             std::fflush(stderr);
         };
         comparison.fetch(sides, tick, times);
-        if (progressShown)
-            std::fputs("\n", stderr);
+        endProgressLine();
 
         phase.restart();
         comparison.checkPairing();
@@ -169,8 +174,10 @@ int runCli(const QStringList& arguments) {
         std::fflush(stderr);
         return report.resultsMatch() ? ExitMatch : ExitDifferent;
     } catch (const ERirivarError& e) {
+        endProgressLine();
         writeError(e.message());
     } catch (const std::exception& e) {
+        endProgressLine();
         writeError(QString::fromUtf8(e.what()));
     }
     return ExitError;
