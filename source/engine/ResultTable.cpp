@@ -158,7 +158,7 @@ void ResultTable::defineColumns(const QList<FieldDef>& defs) {
         c.def = defs[i];
         c.storage = storageOf(defs[i].kind);
         if (c.storage == FieldStorage::Text)
-            c.offsets.push_back(0);
+            c.text->offsets.push_back(0);
         switch (c.storage) {
         case FieldStorage::Text:
             c.displayWidth = defs[i].size > 0 ? defs[i].size : 20;
@@ -248,7 +248,7 @@ void ResultTable::loadReserve(qsizetype rows) {
             c.floats.reserve(size_t(rows));
             break;
         case FieldStorage::Text:
-            c.offsets.reserve(size_t(rows) + 1);
+            c.text->offsets.reserve(size_t(rows) + 1);
             break;
         }
         c.nulls.reserve(size_t(rows) / 64 + 1);
@@ -285,17 +285,20 @@ void ResultTable::appendNull(Column& c) {
         c.floats.push_back(0);
         break;
     case FieldStorage::Text:
-        c.offsets.push_back(c.offsets.back());
+        c.text->offsets.push_back(c.text->offsets.back());
         break;
     }
     setNullBit(c, m_rowCount, true);
 }
 
 void ResultTable::appendText(Column& c, QByteArrayView utf8) {
-    if (c.bytes.size() + size_t(utf8.size()) > std::numeric_limits<quint32>::max())
+    if (c.text.use_count() > 1) // a comparer still reads these values: leave them as they are
+        c.text = c.text->clone();
+    TextColumn& t = *c.text;
+    if (t.bytes.size() + size_t(utf8.size()) > std::numeric_limits<quint32>::max())
         throw ERirivarError(QStringLiteral("The values of field %1 exceed 4 GB").arg(c.def.name));
-    c.bytes.append(utf8.data(), size_t(utf8.size()));
-    c.offsets.push_back(quint32(c.bytes.size()));
+    t.bytes.append(utf8.data(), size_t(utf8.size()));
+    t.offsets.push_back(quint32(t.bytes.size()));
     setNullBit(c, m_rowCount, false);
 }
 
@@ -581,9 +584,7 @@ QByteArrayView ResultTable::textView(int storageRow, int field) const {
     const Column& c = m_columns[field];
     if (c.storage != FieldStorage::Text)
         return {};
-    const quint32 a = c.offsets[storageRow];
-    const quint32 b = c.offsets[storageRow + 1];
-    return QByteArrayView(c.bytes.data() + a, qsizetype(b - a));
+    return c.text->at(storageRow);
 }
 
 QString ResultTable::asString(int storageRow, int field) const {
@@ -791,8 +792,8 @@ void ResultTable::rebuildOrder() {
             quint64 lo;
             int row;
         };
-        const char* base = c.bytes.data();
-        const quint32* off = c.offsets.data();
+        const char* base = c.text->bytes.data();
+        const quint32* off = c.text->offsets.data();
         auto word = [base](quint32 a, quint32 n, quint32 from) {
             quint64 w = 0;
             for (quint32 i = from; i < from + 8; ++i)
@@ -1061,14 +1062,18 @@ void ResultTable::storeVariant(int field, int row, const QVariant& v) {
         break;
     case FieldStorage::Text: {
         // Replace the row's bytes in place and shift the later offsets (edits are for small summary tables).
+        // A column someone else still reads (a comparer) is copied first.
+        if (c.text.use_count() > 1)
+            c.text = c.text->clone();
+        TextColumn& t = *c.text;
         const QByteArray bytes = null ? QByteArray() : v.toByteArray();
-        const quint32 a = c.offsets[size_t(row)], b = c.offsets[size_t(row) + 1];
+        const quint32 a = t.offsets[size_t(row)], b = t.offsets[size_t(row) + 1];
         const qint64 delta = qint64(bytes.size()) - qint64(b - a);
-        if (qint64(c.bytes.size()) + delta > qint64(std::numeric_limits<quint32>::max()))
+        if (qint64(t.bytes.size()) + delta > qint64(std::numeric_limits<quint32>::max()))
             throw ERirivarError(QStringLiteral("The values of field %1 exceed 4 GB").arg(c.def.name));
-        c.bytes.replace(a, b - a, bytes.constData(), size_t(bytes.size()));
-        for (size_t i = size_t(row) + 1; i < c.offsets.size(); ++i)
-            c.offsets[i] = quint32(qint64(c.offsets[i]) + delta);
+        t.bytes.replace(a, b - a, bytes.constData(), size_t(bytes.size()));
+        for (size_t i = size_t(row) + 1; i < t.offsets.size(); ++i)
+            t.offsets[i] = quint32(qint64(t.offsets[i]) + delta);
         break;
     }
     }

@@ -11,8 +11,8 @@
 // Every read by storage row is const and never moves the cursor; painting and filtering use only those.
 #pragma once
 
-#include "ByteArena.h"
 #include "FieldKind.h"
+#include "TextColumn.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -148,9 +148,14 @@ public:
     //! storage is filled.
     [[nodiscard]] const std::vector<qint64>& integerColumn(int field) const { return m_columns[field].ints; }
     [[nodiscard]] const std::vector<double>& floatColumn(int field) const { return m_columns[field].floats; }
-    [[nodiscard]] const ByteArena& textArena(int field) const { return m_columns[field].bytes; }
+    [[nodiscard]] const ByteArena& textArena(int field) const { return m_columns[field].text->bytes; }
     [[nodiscard]] const std::vector<quint32>& textOffsets(int field) const {
-        return m_columns[field].offsets;
+        return m_columns[field].text->offsets;
+    }
+    //! The text values of a text-stored field, shared: they stay valid and unchanged for the holder even when
+    //! the table is closed, reloaded or edited afterwards.
+    [[nodiscard]] std::shared_ptr<const TextColumn> sharedText(int field) const {
+        return m_columns[field].text;
     }
     [[nodiscard]] const std::vector<quint64>& nullBitmap(int field) const { return m_columns[field].nulls; }
 
@@ -261,11 +266,10 @@ private:
     struct Column {
         FieldDef def;
         FieldStorage storage = FieldStorage::Text;
-        std::vector<qint64> ints;     //!< Integer and DateTime storage
-        std::vector<double> floats;   //!< Float storage
-        ByteArena bytes;              //!< Text storage: all values' UTF-8 bytes
-        std::vector<quint32> offsets; //!< Text storage: rowCount + 1 offsets into bytes
-        std::vector<quint64> nulls;   //!< one bit per row, set = null
+        std::vector<qint64> ints;                                          //!< Integer and DateTime storage
+        std::vector<double> floats;                                        //!< Float storage
+        std::shared_ptr<TextColumn> text = std::make_shared<TextColumn>(); //!< Text storage
+        std::vector<quint64> nulls;                                        //!< one bit per row, set = null
         QString displayFormat;
         int displayWidth = 0;
     };

@@ -65,12 +65,6 @@ QStringList decodeValues(const char* p, quint32 bytes) {
     return values;
 }
 
-std::vector<QByteArrayView> decodeViews(const char* p, quint32 bytes) {
-    std::vector<QByteArrayView> values;
-    forEachValue(p, bytes, [&values](const char* v, quint32 n) { values.emplace_back(v, qsizetype(n)); });
-    return values;
-}
-
 // Appends a value to a key text, escaping the separator and the escape character.
 void appendEscaped(QString& out, const QString& value) {
     for (QChar c : value) {
@@ -493,6 +487,8 @@ ERirivarError withSuffix(const std::exception_ptr& error) {
 void TRowLines::clear() {
     std::vector<Line>().swap(m_lines);
     m_arena.release();
+    m_sharedData.clear();
+    m_anyShared = false;
     std::vector<int>().swap(m_lineOfRow);
     std::vector<quint8>().swap(m_rowState);
     m_table = nullptr;
@@ -504,15 +500,34 @@ QString TRowLines::keyText(int line) const {
     return joinEscaped(decodeValues(m_arena.data() + l.offset, l.keyBytes), false);
 }
 
-QString TRowLines::dataText(int line) const {
+void TRowLines::dataViews(int line, std::vector<QByteArrayView>& out) const {
+    out.clear();
     const Line& l = m_lines[size_t(line)];
-    const QStringList values = decodeValues(m_arena.data() + l.offset + l.keyBytes, l.dataBytes);
+    const char* p = m_arena.data() + l.offset + l.keyBytes;
+    for (const auto& shared : m_sharedData) {
+        if (shared) {
+            out.push_back(shared->at(l.storageRow));
+        } else {
+            quint32 n = 0;
+            p = readVarint(p, n);
+            out.emplace_back(p, qsizetype(n));
+            p += n;
+        }
+    }
+}
+
+QString TRowLines::dataText(int line) const {
+    const QStringList values = dataValues(line);
     return values.isEmpty() ? QString(QChar(TComparer::FieldSeparator)) : joinEscaped(values, true);
 }
 
 QStringList TRowLines::dataValues(int line) const {
-    const Line& l = m_lines[size_t(line)];
-    return decodeValues(m_arena.data() + l.offset + l.keyBytes, l.dataBytes);
+    std::vector<QByteArrayView> views;
+    dataViews(line, views);
+    QStringList values;
+    for (QByteArrayView v : views)
+        values.append(QString::fromUtf8(v));
+    return values;
 }
 
 // ---- TComparer
@@ -719,8 +734,17 @@ void TComparer::buildLines(const ResultTable& table, const std::vector<int>& key
     std::vector<ColumnReader> keyReaders, dataReaders;
     for (int c : keyCols)
         keyReaders.emplace_back(table, c);
-    for (int c : dataCols)
-        dataReaders.emplace_back(table, c);
+    // A text-stored value is compared as stored unless an option changes it: such columns are read from the
+    // table's shared storage instead of being copied.
+    const bool textAsStored = !prepared.caseInsensitive && !prepared.ignoreWhiteSpace;
+    lines.m_sharedData.clear();
+    for (int c : dataCols) {
+        const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text;
+        lines.m_sharedData.push_back(shared ? table.sharedText(c) : nullptr);
+        lines.m_anyShared = lines.m_anyShared || shared;
+        if (!shared)
+            dataReaders.emplace_back(table, c);
+    }
 
     const int rows = table.recordCount(); // the filter is off: every row, in the current order
     lines.m_lines.resize(size_t(rows));
@@ -741,7 +765,7 @@ void TComparer::buildLines(const ResultTable& table, const std::vector<int>& key
         l.offset = offset;
         l.keyBytes = quint32(keyEnd - offset);
         l.dataBytes = quint32(arena.size() - keyEnd);
-        l.rowNumber = pos + 1;
+        l.storageRow = row;
         lines.m_lineOfRow[size_t(row)] = pos;
         hashes[size_t(pos)] = foldedKeyHash(arena.data() + offset, l.keyBytes);
     }
@@ -844,19 +868,26 @@ void TComparer::resolveStates() {
             growIndex();
         }
     }
+    std::vector<QByteArrayView> leftViews, rightViews;
     for (Slot& s : m_slots) {
         if (s.left < 0) {
             s.state = RightOnly;
         } else if (s.right < 0) {
             s.state = LeftOnly;
         } else {
-            const TRowLines::Line& a = LeftLines.m_lines[size_t(s.left)];
-            const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
-            const bool equal =
-                a.dataBytes == b.dataBytes &&
-                (a.dataBytes == 0 ||
-                 std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
-                             RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
+            bool equal;
+            if (!LeftLines.m_anyShared && !RightLines.m_anyShared) {
+                const TRowLines::Line& a = LeftLines.m_lines[size_t(s.left)];
+                const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
+                equal = a.dataBytes == b.dataBytes &&
+                        (a.dataBytes == 0 ||
+                         std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
+                                     RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
+            } else {
+                LeftLines.dataViews(s.left, leftViews);
+                RightLines.dataViews(s.right, rightViews);
+                equal = leftViews == rightViews;
+            }
             s.state = equal ? Matching : Different;
         }
     }
@@ -1058,10 +1089,9 @@ QString TComparer::differentColumnsOfSlot(int slot) const {
     const Slot& s = m_slots[size_t(slot)];
     if (s.left < 0 || s.right < 0)
         return unmatched;
-    const TRowLines::Line& a = LeftLines.m_lines[size_t(s.left)];
-    const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
-    const auto left = decodeViews(LeftLines.m_arena.data() + a.offset + a.keyBytes, a.dataBytes);
-    const auto right = decodeViews(RightLines.m_arena.data() + b.offset + b.keyBytes, b.dataBytes);
+    std::vector<QByteArrayView> left, right;
+    LeftLines.dataViews(s.left, left);
+    RightLines.dataViews(s.right, right);
     QStringList names;
     for (size_t i = 0; i < std::min(left.size(), right.size()); ++i)
         if (left[i] != right[i] && qsizetype(i) < DataFieldNames.size())

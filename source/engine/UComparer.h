@@ -9,13 +9,17 @@
 #pragma once
 
 #include "ByteArena.h"
+#include "TextColumn.h"
 #include "URirivarParams.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <QByteArrayView>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,7 @@ public:
                                                                           : -1;
     }
     //! Row number of line i.
-    [[nodiscard]] int rowNumber(int line) const { return m_lines[size_t(line)].rowNumber; }
+    [[nodiscard]] int rowNumber(int line) const { return line + 1; }
     //! Key text of line i (values joined by the separator, escaped as in KeyText).
     [[nodiscard]] QString keyText(int line) const;
     //! Data text of line i: each data value followed by one separator (values escaped as in key texts).
@@ -61,14 +65,20 @@ private:
     struct Line {
         quint64 offset = 0;    //!< start of the key encoding in the arena; the data encoding follows it
         quint32 keyBytes = 0;  //!< length of the key encoding
-        quint32 dataBytes = 0; //!< length of the data encoding
-        int rowNumber = 0;     //!< 1-based row number
+        quint32 dataBytes = 0; //!< length of the data encoding (values not held in shared columns)
+        int storageRow = 0;    //!< the table row the line was read from
         int slot = -1;         //!< index of the line's key in the comparer's key table
     };
     void clear();
+    //! Views of the data values of a line, in data column order (valid while the lines are kept).
+    void dataViews(int line, std::vector<QByteArrayView>& out) const;
 
     std::vector<Line> m_lines;
     ByteArena m_arena; //!< per line: key values, then data values, each as varint length + UTF-8 bytes
+    //! Per data column: the table's shared text values when the value text is the stored text itself (text
+    //! kinds without case or white-space options), so those texts are not copied into the arena; else null.
+    std::vector<std::shared_ptr<const TextColumn>> m_sharedData;
+    bool m_anyShared = false;             //!< some data column is read from m_sharedData
     std::vector<int> m_lineOfRow;         //!< storage row -> line, -1 for rows not read
     std::vector<quint8> m_rowState;       //!< storage row -> RowState | 0x80 when the key text is empty
     const ResultTable* m_table = nullptr; //!< table the lines were read from

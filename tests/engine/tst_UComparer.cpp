@@ -70,6 +70,7 @@ private Q_SLOTS:
     void missingTables();
     void stepByStepEqualsCompareTables();
     void cacheAndStaleTables();
+    void linesKeepTheirTexts();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -529,6 +530,35 @@ void tst_UComparer::cacheAndStaleTables() {
     fill(*left, {fd("K"), fd("V")}, {{"zzz", "1"}, {"A", "1"}});
     QCOMPARE(c.RowStateOfRow(*left, 0, false), RightOnly);
     QCOMPARE(c.RowStateOfRow(*left, 1, false), Matching);
+}
+
+void tst_UComparer::linesKeepTheirTexts() {
+    // Text values compared as stored are shared with the table, not copied; changing the table afterwards
+    // (editing in place, appending, reloading) leaves the comparison's texts as they were read.
+    auto left = makeTable({"K", "V", "W"}, {{"a", "same", "x"}, {"b", "left", "y"}});
+    auto right = makeTable({"K", "V", "W"}, {{"a", "same", "x"}, {"b", "right", "y"}});
+    TComparer c;
+    c.CompareTables(left.get(), right.get(), false);
+    QCOMPARE(c.DifferentColumns(QStringLiteral("b")), QStringLiteral("V"));
+
+    QVERIFY(left->locate(QStringLiteral("K"), QStringLiteral("a")));
+    left->edit();
+    left->setFieldValue(1, QStringLiteral("edited, and longer than before"));
+    left->post();
+    left->append();
+    left->setFieldValue(0, QStringLiteral("c"));
+    left->setFieldValue(2, QStringLiteral("new"));
+    left->post();
+    QCOMPARE(left->asString(0, 1), QStringLiteral("edited, and longer than before"));
+    QCOMPARE(c.DifferentColumns(QStringLiteral("a")), QString());
+    QCOMPARE(c.LeftLines.dataValues(0), (QStringList{"same", "x"}));
+    QCOMPARE(c.LeftLines.dataValues(1), (QStringList{"left", "y"}));
+
+    fill(*right, {fd("K"), fd("V"), fd("W")}, {{"b", "changed", "changed"}});
+    QCOMPARE(c.DifferentColumns(QStringLiteral("b")), QStringLiteral("V"));
+    QCOMPARE(c.RightLines.dataText(1), QString("right" + QString(QChar(TComparer::FieldSeparator)) + "y" +
+                                               QChar(TComparer::FieldSeparator)));
+    QCOMPARE(c.GetRowState(QStringLiteral("a")), Matching);
 }
 
 QTEST_GUILESS_MAIN(tst_UComparer)
