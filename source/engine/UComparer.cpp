@@ -777,13 +777,13 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
     // Per key the line a case-insensitively sorted list finds first; an equal line (ignoring case) found
     // later adds nothing, so the earlier row keeps its entry.
     TRowLines& lines = isRight ? RightLines : LeftLines;
-    reserveIndex(m_slots.size() + lines.m_lines.size());
     const int rows = lines.count();
-    const size_t mask = m_buckets.size() - 1;
+    if (m_buckets.empty())
+        reserveIndex(size_t(rows));
     constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
     for (int i = 0; i < rows; ++i) {
         if (i + ahead < rows)
-            __builtin_prefetch(&m_buckets[size_t(hashes[size_t(i + ahead)]) & mask]);
+            __builtin_prefetch(&m_buckets[size_t(hashes[size_t(i + ahead)]) & (m_buckets.size() - 1)]);
         TRowLines::Line& l = lines.m_lines[size_t(i)];
         const char* key = lines.m_arena.data() + l.offset;
         bool created = false;
@@ -798,7 +798,7 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
 void TComparer::reserveIndex(size_t keys) {
     if (keys * 2 <= m_buckets.size())
         return;
-    m_slots.reserve(keys);
+    m_slots.reserve(keys + keys / 8 + 16); // room for some keys found on one side only
     size_t capacity = 1024;
     while (capacity < keys * 2)
         capacity <<= 1;
@@ -955,7 +955,8 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
             throw withSuffix(leftError);
         if (rightError)
             throw withSuffix(rightError);
-        reserveIndex(size_t(LeftLines.count()) + size_t(RightLines.count()));
+        // Sized for the larger side: keys are mostly shared, and the index grows if they are not.
+        reserveIndex(size_t(std::max(LeftLines.count(), RightLines.count())));
         try {
             if (left)
                 indexLines(false, leftHashes);
