@@ -2,10 +2,11 @@
 // of both tables into a row line (key values, data values, row number) and answers, by key text or by row,
 // what state a row is in, which of its columns differ and where a key lies on either side.
 //
-// Row lines keep each value text apart (length-prefixed UTF-8 in one byte arena per side), so a value that
-// contains the field separator (code 252, "ü") or "=" can never be confused with a column boundary. Key texts
-// handed to callers are the key values joined by the separator; a separator or escape character inside a
-// value is preceded by KeyEscape, so a key text names its values exactly.
+// Row lines keep each value text apart (length-prefixed UTF-8 in one byte arena per side; text values
+// compared as stored are read from the table's shared column storage instead of being copied), so a value
+// that contains the field separator (code 252, "ü") or "=" can never be confused with a column boundary. Key
+// texts handed to callers are the key values joined by the separator; a separator or escape character inside
+// a value is preceded by KeyEscape, so a key text names its values exactly.
 #pragma once
 
 #include "ByteArena.h"
