@@ -869,6 +869,14 @@ void TComparer::resolveStates() {
         }
     }
     std::vector<QByteArrayView> leftViews, rightViews;
+    // When both sides read the same data columns from shared storage, lines compare without decoding.
+    bool samePattern = LeftLines.m_sharedData.size() == RightLines.m_sharedData.size();
+    std::vector<size_t> sharedColumns;
+    for (size_t c = 0; samePattern && c < LeftLines.m_sharedData.size(); ++c) {
+        samePattern = bool(LeftLines.m_sharedData[c]) == bool(RightLines.m_sharedData[c]);
+        if (LeftLines.m_sharedData[c])
+            sharedColumns.push_back(c);
+    }
     for (Slot& s : m_slots) {
         if (s.left < 0) {
             s.state = RightOnly;
@@ -876,13 +884,19 @@ void TComparer::resolveStates() {
             s.state = LeftOnly;
         } else {
             bool equal;
-            if (!LeftLines.m_anyShared && !RightLines.m_anyShared) {
-                const TRowLines::Line& a = LeftLines.m_lines[size_t(s.left)];
-                const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
+            const TRowLines::Line& a = LeftLines.m_lines[size_t(s.left)];
+            const TRowLines::Line& b = RightLines.m_lines[size_t(s.right)];
+            if (samePattern) {
+                // Same columns shared on both sides: the encoded values and the shared texts compare apart.
                 equal = a.dataBytes == b.dataBytes &&
                         (a.dataBytes == 0 ||
                          std::memcmp(LeftLines.m_arena.data() + a.offset + a.keyBytes,
                                      RightLines.m_arena.data() + b.offset + b.keyBytes, a.dataBytes) == 0);
+                for (size_t i = 0; equal && i < sharedColumns.size(); ++i) {
+                    const size_t c = sharedColumns[i];
+                    equal = LeftLines.m_sharedData[c]->at(a.storageRow) ==
+                            RightLines.m_sharedData[c]->at(b.storageRow);
+                }
             } else {
                 LeftLines.dataViews(s.left, leftViews);
                 RightLines.dataViews(s.right, rightViews);
