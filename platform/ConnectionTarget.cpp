@@ -3,6 +3,7 @@
 
 #include "ERirivar.h"
 #include "OdbcDataSources.h"
+#include "SqlServerList.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,11 @@ bool isSqliteOdbcDriver(const QString& driver) {
     return driver.contains(QStringLiteral("sqlite"), Qt::CaseInsensitive);
 }
 
+bool isPsqlOdbcDriver(const QString& driver) {
+    return driver.contains(QStringLiteral("postgres"), Qt::CaseInsensitive) ||
+           driver.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive);
+}
+
 bool isMdbToolsDriver(const QString& driver) {
     return driver.contains(QStringLiteral("mdbtools"), Qt::CaseInsensitive) ||
            driver.contains(QStringLiteral("libmdbodbc"), Qt::CaseInsensitive);
@@ -237,6 +243,8 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
                               ? u'{' + value + u'}'
                               : odbcQuoted(value));
         }
+        if (isPsqlOdbcDriver(t.odbcDriver) && !entries.contains(QStringLiteral("BoolsAsChar")))
+            parts << QStringLiteral("BoolsAsChar=0");
         if (isSqliteOdbcDriver(t.odbcDriver)) {
             if (!entries.contains(QStringLiteral("BigInt")))
                 parts << QStringLiteral("BigInt=1");
@@ -278,6 +286,10 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
         }
         t.databaseName =
             entries.value(QStringList{QStringLiteral("Initial Catalog"), QStringLiteral("Database")});
+        t.tdsVersion =
+            entries.value(QStringList{QStringLiteral("TDS_Version"), QStringLiteral("TDS Version")});
+        if (t.tdsVersion.isEmpty() && freetdsServerSetting(server, QStringLiteral("tds version")).isEmpty())
+            t.tdsVersion = QStringLiteral("7.4");
         t.connectOptions = odbcTimeout;
         return t;
     }
@@ -346,6 +358,8 @@ QString ConnectionTarget::odbcConnectionText() const {
             parts << QStringLiteral("Port=%1").arg(port);
         if (!databaseName.isEmpty())
             parts << QStringLiteral("Database=") + odbcQuoted(databaseName);
+        if (!tdsVersion.isEmpty())
+            parts << QStringLiteral("TDS_Version=") + odbcQuoted(tdsVersion);
         if (integratedSecurity && userName.isEmpty())
             parts << QStringLiteral("Trusted_Connection=Yes");
     } else {
@@ -354,6 +368,8 @@ QString ConnectionTarget::odbcConnectionText() const {
         parts << databaseName;
         if (odbcUsesDsn && isSqliteOdbcDriver(odbcDriver))
             parts << QStringLiteral("BigInt=1") << QStringLiteral("NoCreat=1");
+        if (odbcUsesDsn && isPsqlOdbcDriver(odbcDriver))
+            parts << QStringLiteral("BoolsAsChar=0");
     }
     if (!userName.isEmpty())
         parts << QStringLiteral("UID=") + odbcQuoted(userName);

@@ -19,7 +19,9 @@
 // the string as it stands                 | | FILE NAME=x.udl                                  | the string
 // inside the data link file (UTF-16 or UTF-8)      |
 //
-// "Connect Timeout" (seconds) bounds the login; 15 s when absent.
+// "Connect Timeout" (seconds) bounds the login; 15 s when absent. FreeTDS gets TDS_Version=7.4 unless the
+// string or the server's freetds.conf section names a version: with its automatic version choice FreeTDS
+// ignores the login timeout against a server that accepts and never answers, and the program would hang.
 #pragma once
 
 #include <QList>
@@ -63,6 +65,7 @@ struct ConnectionTarget {
     QString odbcDriver;                //!< for QODBC: the ODBC driver name or DSN driver, when known
     bool odbcUsesDsn = false;          //!< QODBC on a data source name
     bool integratedSecurity = false;   //!< SQL Server with the process owner's login
+    QString tdsVersion;                //!< FreeTDS protocol version to ask for (empty: the configuration's)
     int loginTimeout = 15;             //!< seconds
     QString provider;                  //!< the provider as written in the string (empty for Driver=)
 

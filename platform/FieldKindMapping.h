@@ -47,7 +47,7 @@
 // | type                           | kind        | | type                            | kind        |
 // |--------------------------------|-------------|-|---------------------------------|-------------|
 // | boolean                        | ftBoolean   | | numeric                         | ftBCD       |
-// | smallint                       | ftSmallint  | | money                           | ftCurrency  |
+// | smallint                       | ftSmallint  | | money (locale text)             | ftString    |
 // | integer, oid                   | ftInteger   | | real, double precision          | ftFloat     |
 // | bigint                         | ftLargeint  | | date / time, timetz             | ftDate / ftTime |
 // | varchar(n), name               | ftString    | | timestamp, timestamptz          | ftDateTime (session

@@ -27,7 +27,9 @@ QStringList freetdsServerNames(const QString& confFile) {
     return names;
 }
 
-QStringList registeredSqlServers() {
+namespace {
+
+QStringList freetdsConfFiles() {
     QStringList files;
     const QString env = qEnvironmentVariable("FREETDSCONF");
     if (!env.isEmpty()) {
@@ -36,8 +38,40 @@ QStringList registeredSqlServers() {
         files << QDir::homePath() + QStringLiteral("/.freetds.conf")
               << QStringLiteral("/etc/freetds/freetds.conf");
     }
+    return files;
+}
+
+} // namespace
+
+QString freetdsServerSetting(const QString& server, const QString& key) {
+    for (const QString& file : freetdsConfFiles()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&f);
+        bool inSection = false;
+        bool sectionFound = false;
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.startsWith(u'[') && line.contains(u']')) {
+                inSection =
+                    line.mid(1, line.indexOf(u']') - 1).trimmed().compare(server, Qt::CaseInsensitive) == 0;
+                sectionFound = sectionFound || inSection;
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (inSection && eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                return line.mid(eq + 1).trimmed();
+        }
+        if (sectionFound)
+            return {}; // the first file that knows the server decides
+    }
+    return {};
+}
+
+QStringList registeredSqlServers() {
     QStringList names;
-    for (const QString& file : files)
+    for (const QString& file : freetdsConfFiles())
         for (const QString& name : freetdsServerNames(file))
             if (!names.contains(name, Qt::CaseInsensitive))
                 names << name;

@@ -14,6 +14,10 @@ class AdoConnection;
 //! freetds.conf, each name once (letter case ignored), in file order.
 [[nodiscard]] QStringList registeredSqlServers();
 
+//! A setting ("tds version", "host", ...) of a server's section in the FreeTDS configuration files read by
+//! registeredSqlServers(), or an empty string. Names and keys compare without letter case.
+[[nodiscard]] QString freetdsServerSetting(const QString& server, const QString& key);
+
 //! Runs "exec sp_databases" on the open connection and returns the first column of every row, in order.
 //! Raises ERirivarError with the driver's message.
 [[nodiscard]] QStringList sqlServerDatabases(AdoConnection& connection);

@@ -58,21 +58,21 @@ void TestConnectionStrings::translate_data() {
            "Catalog=sales;Data Source=db1"
         << int(Backend::Odbc) << "QODBC"
         << ""
-        << "DRIVER={FreeTDS};Server=db1;Database=sales;Trusted_Connection=Yes"
+        << "DRIVER={FreeTDS};Server=db1;Database=sales;TDS_Version=7.4;Trusted_Connection=Yes"
         << "SQL_ATTR_LOGIN_TIMEOUT=15";
     QTest::newRow("sqloledb_sql_login_with_port")
         << "Provider=SQLOLEDB.1;Password=pa;ss;Persist Security Info=True;User ID=sa;Initial "
            "Catalog=sales;Data Source=db1,1444"
         << int(Backend::Odbc) << "QODBC"
         << ""
-        << "DRIVER={FreeTDS};Server=db1;Port=1444;Database=sales;UID=sa;PWD=pa"
+        << "DRIVER={FreeTDS};Server=db1;Port=1444;Database=sales;TDS_Version=7.4;UID=sa;PWD=pa"
         << "SQL_ATTR_LOGIN_TIMEOUT=15";
     QTest::newRow("sql_native_client_with_timeout")
         << "Provider=SQLNCLI11;Data Source=db2;Initial Catalog=x;User ID=u;Password={p;w}}d};Connect "
-           "Timeout=3"
+           "Timeout=3;TDS_Version=7.1"
         << int(Backend::Odbc) << "QODBC"
         << ""
-        << "DRIVER={FreeTDS};Server=db2;Database=x;UID=u;PWD={p;w}}d}"
+        << "DRIVER={FreeTDS};Server=db2;Database=x;TDS_Version=7.1;UID=u;PWD={p;w}}d}"
         << "SQL_ATTR_LOGIN_TIMEOUT=3";
     QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/data/x.db" << int(Backend::Sqlite) << "QSQLITE"
                             << "/data/x.db"
@@ -91,7 +91,7 @@ void TestConnectionStrings::translate_data() {
         << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;UID=u;PWD=p" << int(Backend::Odbc)
         << "QODBC"
         << ""
-        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;UID=u;PWD=p"
+        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;BoolsAsChar=0;UID=u;PWD=p"
         << "SQL_ATTR_LOGIN_TIMEOUT=15";
     QTest::newRow("sqliteodbc_gets_bigint_and_nocreat")
         << "DRIVER={SQLite3};Database=/data/x.db" << int(Backend::Odbc) << "QODBC"
@@ -209,6 +209,25 @@ void TestConnectionStrings::freetdsServers() {
     else
         qputenv("FREETDSCONF", saved);
     QCOMPARE(registered, (QStringList{QStringLiteral("Sales"), QStringLiteral("reports")}));
+
+    // a registered server with its own protocol version keeps it; others get 7.4
+    QFile more(conf);
+    QVERIFY(more.open(QIODevice::Append));
+    more.write("[old2000]\n\thost = legacy\n\ttds version = 7.1\n");
+    more.close();
+    qputenv("FREETDSCONF", conf.toLocal8Bit());
+    const ConnectionTarget legacy = translateConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=x;Data Source=OLD2000"));
+    const ConnectionTarget sales = translateConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=x;Data Source=Sales"));
+    const QString setting = freetdsServerSetting(QStringLiteral("old2000"), QStringLiteral("TDS Version"));
+    if (saved.isNull())
+        qunsetenv("FREETDSCONF");
+    else
+        qputenv("FREETDSCONF", saved);
+    QCOMPARE(setting, QStringLiteral("7.1"));
+    QCOMPARE(legacy.tdsVersion, QString());
+    QCOMPARE(sales.tdsVersion, QStringLiteral("7.4"));
 }
 
 void TestConnectionStrings::passwordsAreMasked() {

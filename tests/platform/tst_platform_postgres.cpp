@@ -1,0 +1,311 @@
+// PostgreSQL through the layer, natively (QPSQL) and through psqlODBC (data source and driver string): kinds
+// and values, nulls, long texts, blobs, wrong passwords, the login prompt's second attempt and Cancel, quoted
+// passwords, unreachable and silent servers. Needs the server that scripts/run-tests.sh starts.
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+#include "PlatformTestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace platformtest;
+
+class TestPostgres : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void kindsAndValues_data();
+    void kindsAndValues();
+    void nullsLongTextsAndBlobs_data();
+    void nullsLongTextsAndBlobs();
+    void wrongPassword_data();
+    void wrongPassword();
+    void loginPromptSecondAttempt();
+    void loginPromptCancel();
+    void passwordWithSeparators();
+    void badSqlAndEmptyResult();
+    void unreachableServers();
+    void tableNames();
+
+private:
+    void adminExec(const QStringList& statements, const QString& password = {});
+    [[nodiscard]] QString native(const QString& password) const;
+    [[nodiscard]] QString dsn(const QString& password) const;
+    [[nodiscard]] QString driverString(const QString& password) const;
+    PgServer m_pg;
+};
+
+void TestPostgres::adminExec(const QStringList& statements, const QString& password) {
+    const QString name = QStringLiteral("pg-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(m_pg.host);
+        db.setPort(m_pg.port.toInt());
+        db.setDatabaseName(m_pg.database);
+        db.setUserName(m_pg.user);
+        db.setPassword(password.isEmpty() ? m_pg.password : password);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + QStringLiteral(" in ") + s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString TestPostgres::native(const QString& password) const {
+    return QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+        .arg(m_pg.host, m_pg.port, m_pg.database, m_pg.user, password);
+}
+
+QString TestPostgres::dsn(const QString& password) const {
+    return QStringLiteral(
+               "Provider=MSDASQL.1;Persist Security Info=False;Data Source=ririvar_pg;User ID=%1;Password=%2")
+        .arg(m_pg.user, password);
+}
+
+QString TestPostgres::driverString(const QString& password) const {
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5")
+        .arg(m_pg.host, m_pg.port, m_pg.database, m_pg.user, password);
+}
+
+void TestPostgres::initTestCase() {
+    m_pg = PgServer::fromEnvironment();
+    if (!m_pg.available())
+        QSKIP(pgSkipMessage());
+    adminExec(
+        {QStringLiteral("SET client_min_messages = warning"),
+         QStringLiteral("DROP TABLE IF EXISTS pgtypes, pgnulls, pgempty"),
+         QStringLiteral("CREATE TABLE pgtypes (i2 smallint, i4 integer, i8 bigint, num numeric(30,10), "
+                        "r real, d double precision, b boolean, t text, vc varchar(20), c char(4), dt date, "
+                        "tm time, ts timestamp, tz timestamptz, u uuid, by bytea)"),
+         QStringLiteral("INSERT INTO pgtypes VALUES (-32768, 2147483647, 9007199254740993, "
+                        "12345678901234567890.0123456789, 1.5, 2.25, true, 'Grüße', 'vc', 'ab', "
+                        "'2024-02-29', '23:59:58', '2024-01-31 12:34:56.789', '2024-01-31 12:34:56+02', "
+                        "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '\\x00ff10')"),
+         QStringLiteral("CREATE TABLE pgnulls AS SELECT * FROM pgtypes WHERE false"),
+         QStringLiteral("INSERT INTO pgnulls DEFAULT VALUES"),
+         QStringLiteral("INSERT INTO pgnulls (t, by) VALUES (repeat('long€', 40000), "
+                        "decode(repeat('00ff', 50000), 'hex'))"),
+         QStringLiteral("CREATE TABLE pgempty (id integer)")});
+}
+
+void TestPostgres::cleanupTestCase() {
+    if (m_pg.available())
+        adminExec({QStringLiteral("DROP TABLE IF EXISTS pgtypes, pgnulls, pgempty")});
+}
+
+void TestPostgres::kindsAndValues_data() {
+    QTest::addColumn<QString>("which"); // native, dsn, driver
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const QStringList drivers{QStringLiteral("native"), QStringLiteral("dsn"), QStringLiteral("driver")};
+    struct Row {
+        const char* field;
+        FieldKind nativeKind;
+        FieldKind odbcKind;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"i2", FieldKind::ftSmallint, FieldKind::ftSmallint, "-32768"},
+        {"i4", FieldKind::ftInteger, FieldKind::ftInteger, "2147483647"},
+        {"i8", FieldKind::ftLargeint, FieldKind::ftLargeint, "9007199254740993"},
+        {"num", FieldKind::ftBCD, FieldKind::ftBCD, "12345678901234567890.0123456789"},
+        {"r", FieldKind::ftFloat, FieldKind::ftFloat, "1.5"},
+        {"d", FieldKind::ftFloat, FieldKind::ftFloat, "2.25"},
+        {"b", FieldKind::ftBoolean, FieldKind::ftBoolean, "True"},
+        {"t", FieldKind::ftMemo, FieldKind::ftWideMemo, "Grüße"},
+        {"vc", FieldKind::ftString, FieldKind::ftWideString, "vc"},
+        {"c", FieldKind::ftFixedChar, FieldKind::ftFixedChar, "ab  "},
+        {"dt", FieldKind::ftDate, FieldKind::ftDate, "2024-02-29"},
+        {"tm", FieldKind::ftTime, FieldKind::ftTime, "23:59:58"},
+        {"ts", FieldKind::ftDateTime, FieldKind::ftDateTime, "2024-01-31 12:34:56.789"},
+        {"tz", FieldKind::ftDateTime, FieldKind::ftDateTime, ""},
+        {"u", FieldKind::ftGuid, FieldKind::ftGuid, "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        {"by", FieldKind::ftBlob, FieldKind::ftBlob, ""},
+    };
+    for (const QString& which : drivers)
+        for (const Row& r : rows)
+            QTest::addRow("%s_%s", qPrintable(which), r.field)
+                << which << QString::fromLatin1(r.field)
+                << int(which == QLatin1StringView("native") ? r.nativeKind : r.odbcKind)
+                << QString::fromUtf8(r.text);
+}
+
+void TestPostgres::kindsAndValues() {
+    QFETCH(QString, which);
+    QFETCH(QString, field);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    if (which != QLatin1StringView("native") && !odbcAvailable())
+        QSKIP(odbcSkipMessage());
+    AdoConnection con;
+    con.setConnectionString(which == QLatin1StringView("native") ? native(m_pg.password)
+                            : which == QLatin1StringView("dsn")  ? dsn(m_pg.password)
+                                                                 : driverString(m_pg.password));
+    OpenConnection(con);
+    ResultTable table;
+    fetch(con, QStringLiteral("select * from pgtypes"), table);
+    QCOMPARE(table.storageRowCount(), 1);
+    const int f = table.findField(field);
+    QVERIFY(f >= 0);
+    QCOMPARE(fieldKindName(table.fieldKind(f)), fieldKindName(FieldKind(kind)));
+    if (field == QLatin1StringView("by"))
+        QCOMPARE(table.textView(0, f).toByteArray(), QByteArray("\x00\xff\x10", 3));
+    else if (field == QLatin1StringView("tz"))
+        QVERIFY(table.asDateTime(0, f).isValid()); // shown in the session's time zone
+    else
+        QCOMPARE(table.asString(0, f).toLower(), text.toLower()); // psqlODBC writes uuids in capitals
+}
+
+void TestPostgres::nullsLongTextsAndBlobs_data() {
+    QTest::addColumn<bool>("odbc");
+    QTest::newRow("native") << false;
+    QTest::newRow("odbc") << true;
+}
+
+void TestPostgres::nullsLongTextsAndBlobs() {
+    QFETCH(bool, odbc);
+    if (odbc && !odbcAvailable())
+        QSKIP(odbcSkipMessage());
+    AdoConnection con;
+    con.setConnectionString(odbc ? dsn(m_pg.password) : native(m_pg.password));
+    OpenConnection(con);
+    ResultTable table;
+    fetch(con, QStringLiteral("select * from pgnulls order by t nulls first"), table);
+    QCOMPARE(table.storageRowCount(), 2);
+    for (int f = 0; f < table.fieldCount(); ++f)
+        QVERIFY2(table.isNull(0, f), qPrintable(table.fieldName(f)));
+    const int t = table.findField(QStringLiteral("t"));
+    const int by = table.findField(QStringLiteral("by"));
+    QCOMPARE(table.asString(1, t), QStringLiteral("long€").repeated(40000));
+    QCOMPARE(table.textView(1, by).size(), 100000);
+    QVERIFY(table.isNull(1, table.findField(QStringLiteral("i4"))));
+}
+
+void TestPostgres::wrongPassword_data() {
+    QTest::addColumn<bool>("odbc");
+    QTest::newRow("native") << false;
+    QTest::newRow("odbc") << true;
+}
+
+void TestPostgres::wrongPassword() {
+    QFETCH(bool, odbc);
+    if (odbc && !odbcAvailable())
+        QSKIP(odbcSkipMessage());
+    const QString wrong = QStringLiteral("Wrong-Secret-42");
+    AdoConnection con;
+    con.setConnectionString(odbc ? dsn(wrong) : native(wrong));
+    con.setLoginPrompt(false);
+    const QString error = errorOf([&] { con.open(); });
+    QVERIFY2(error.contains(QStringLiteral("password authentication failed for user \"%1\"").arg(m_pg.user)),
+             qPrintable(error));
+    QVERIFY(!error.contains(wrong));
+    QVERIFY(!con.isConnected());
+}
+
+void TestPostgres::loginPromptSecondAttempt() {
+    AdoConnection con;
+    con.setConnectionString(native(QStringLiteral("not-the-password")));
+    QList<LoginRequest> asked;
+    con.setLoginPromptHandler([&](const LoginRequest& r) -> std::optional<LoginAnswer> {
+        asked << r;
+        return LoginAnswer{r.userName, m_pg.password};
+    });
+    OpenConnection(con);
+    QVERIFY(con.isConnected());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].caption, QStringLiteral("Database Login"));
+    QCOMPARE(asked[0].userName, m_pg.user);
+    QCOMPARE(con.connectionString(),
+             native(QStringLiteral("not-the-password"))); // the string stays as it was
+}
+
+void TestPostgres::loginPromptCancel() {
+    AdoConnection con;
+    con.setConnectionString(native(QStringLiteral("not-the-password")));
+    int asked = 0;
+    con.setLoginPromptHandler([&](const LoginRequest&) {
+        ++asked;
+        return std::optional<LoginAnswer>();
+    });
+    QCOMPARE(errorOf([&] { OpenConnection(con); }), QStringLiteral("Login cancelled by the user"));
+    QCOMPARE(asked, 1);
+    QVERIFY(!con.isConnected());
+}
+
+void TestPostgres::passwordWithSeparators() {
+    // A password with ";", braces and blanks, quoted in the connection string, reaches both drivers intact.
+    const QString special = QStringLiteral("p;w}d {x} y");
+    adminExec({QStringLiteral("ALTER ROLE \"%1\" PASSWORD 'p;w}d {x} y'").arg(m_pg.user)});
+    QStringList errors;
+    for (const QString& text :
+         {native(QStringLiteral("\"p;w}d {x} y\"")), dsn(QStringLiteral("\"p;w}d {x} y\""))}) {
+        if (text.contains(QStringLiteral("MSDASQL")) && !odbcAvailable())
+            continue;
+        AdoConnection con;
+        con.setConnectionString(text);
+        errors << errorOf([&] { OpenConnection(con); });
+    }
+    adminExec({QStringLiteral("ALTER ROLE \"%1\" PASSWORD '%2'").arg(m_pg.user, m_pg.password)}, special);
+    for (const QString& e : std::as_const(errors))
+        QCOMPARE(e, QStringLiteral("<no error>"));
+}
+
+void TestPostgres::badSqlAndEmptyResult() {
+    AdoConnection con;
+    con.setConnectionString(native(m_pg.password));
+    OpenConnection(con);
+    AdoQuery query;
+    query.setConnection(&con);
+    query.setSql({QStringLiteral("select * from no_such_table")});
+    QVERIFY(
+        errorOf([&] { query.open(); }).contains(QStringLiteral("relation \"no_such_table\" does not exist")));
+    QVERIFY(!query.isActive());
+    ResultTable table;
+    fetch(con, QStringLiteral("select id from pgempty"), table);
+    QCOMPARE(table.storageRowCount(), 0);
+    QCOMPARE(table.fieldCount(), 1);
+    QCOMPARE(table.fieldKind(0), FieldKind::ftInteger);
+}
+
+void TestPostgres::unreachableServers() {
+    // nothing listening: refused at once
+    AdoConnection refused;
+    refused.setConnectionString(
+        QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;"
+                       "Password=Secret-Word-9"));
+    refused.setLoginPrompt(false);
+    const QString error = errorOf([&] { refused.open(); });
+    QVERIFY2(error.contains(QStringLiteral("Connection refused")), qPrintable(error));
+    QVERIFY(!error.contains(QStringLiteral("Secret-Word-9")));
+
+    // a peer that accepts and never answers: the login timeout ends the attempt
+    SilentPeer silent;
+    QVERIFY(silent.port() > 0);
+    AdoConnection hanging;
+    hanging.setConnectionString(
+        QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=%1;Database=x;User ID=u;"
+                       "Password=p;Connect Timeout=2")
+            .arg(silent.port()));
+    hanging.setLoginPrompt(false);
+    QVERIFY(errorOf([&] { hanging.open(); }).contains(QStringLiteral("timeout expired")));
+}
+
+void TestPostgres::tableNames() {
+    AdoConnection con;
+    con.setConnectionString(native(m_pg.password));
+    OpenConnection(con);
+    const QStringList names = con.tableNames();
+    QVERIFY(names.contains(QStringLiteral("pgtypes")));
+    QVERIFY(names.contains(QStringLiteral("pgempty")));
+    QVERIFY(!names.contains(QStringLiteral("pg_class")));
+    QVERIFY(!names.contains(QStringLiteral("information_schema.tables")));
+}
+
+QTEST_GUILESS_MAIN(TestPostgres)
+#include "tst_platform_postgres.moc"
