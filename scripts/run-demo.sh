@@ -31,6 +31,7 @@ compare --case-sensitive --keep-whitespace
 echo
 echo "== The same pair with letter case and white space ignored (summary only):"
 compare --case-insensitive --ignore-whitespace --summary
-compare --case-sensitive --keep-whitespace --format html --rows all --output "$demo/report.html" 2>/dev/null
 echo
-echo "HTML report of every row: $demo/report.html"
+echo "== Every row as an HTML report (ririvar-cli prints the counts on standard error):"
+compare --case-sensitive --keep-whitespace --format html --rows all --output "$demo/report.html"
+echo "HTML report: $demo/report.html"
