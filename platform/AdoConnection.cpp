@@ -8,6 +8,7 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -130,7 +131,13 @@ void AdoConnection::open() {
             db.setConnectOptions(target.connectOptions);
             break;
         }
-        if (!db.open()) {
+        if (db.open()) {
+            if (target.qtDriver == QLatin1StringView("QSQLITE")) {
+                // Reading through a memory map saves a copy of every page; the file is only read.
+                QSqlQuery pragma(db);
+                pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+            }
+        } else {
             failure = errorText(db.lastError());
             if (target.backend == Backend::Access)
                 failure = QStringLiteral("Cannot open the snapshot of \"%1\": %2").arg(target.file, failure);
