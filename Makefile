@@ -24,7 +24,9 @@ build:
 
 bench: build
 	scripts/install-deps.sh bench
-	bench/run-all.sh $(BUILD_DIR)
+	bench/run-engine.sh $(BUILD_DIR)
+	bench/run-fetch.sh $(BUILD_DIR)
+	bench/run-cli.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,7 +4,7 @@
 # peak memory, and ririvar-cli's time as a ratio of each peer's; then ririvar-cli's phase timings.
 # Checks ririvar-cli's four counts against expected.json (exit 1 on a mismatch).
 #   bench/run-cli.sh BUILD_DIR [N...]        (default N: 100000 1000000)
-# Data: python3 /work/shared/bench/gen.py N --out BUILD_DIR/benchdata/N, made only when missing.
+# Data: python3 ../shared/bench/gen.py N --out BUILD_DIR/benchdata/N, made only when missing.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -12,8 +12,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
 
 cli="$build/app/ririvar-cli"
-gen=${RIRIVAR_BENCH_GEN:-/work/shared/bench/gen.py}
-pandas_peer=${RIRIVAR_BENCH_PANDAS:-/work/shared/bench/diff_pandas.py}
+shared="$(cd "$(dirname "$0")/.." && pwd)/../shared/bench"
+gen=${RIRIVAR_BENCH_GEN:-$shared/gen.py}
+pandas_peer=${RIRIVAR_BENCH_PANDAS:-$shared/diff_pandas.py}
 [ -x "$cli" ] || { echo "run-cli: $cli is missing; build first" >&2; exit 2; }
 for tool in sqlite3 sqldiff /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run-cli: $tool is missing (scripts/install-deps.sh bench)" >&2; exit 2; }

@@ -292,8 +292,11 @@ void HeadlessComparison::compare() {
 }
 
 int HeadlessComparison::rightRowOfLeft(int leftRow) const {
-    // Tables are never sorted or filtered here, so line i, storage row i and row number i + 1 coincide.
-    const int rowNumber = m_comparer.RowNumberOf(m_comparer.LeftLines.keyText(leftRow), true);
+    // Tables are never sorted or filtered here, so a right row number n is storage row n - 1.
+    const int line = m_comparer.LeftLines.lineOfRow(leftRow);
+    if (line < 0)
+        return -1;
+    const int rowNumber = m_comparer.RowNumberOf(m_comparer.LeftLines.keyText(line), true);
     return rowNumber > 0 ? rowNumber - 1 : -1;
 }
 
