@@ -77,6 +77,7 @@ void AdoConnection::open() {
     if (isConnected())
         return;
     ConnectionTarget target = translateConnectionString(m_connectionString, m_loginTimeout);
+    const QString passwordInString = target.password;
 
     if (m_loginPrompt) {
         const LoginPromptHandler& handler = m_loginHandler ? m_loginHandler : defaultLoginHandler();
@@ -148,7 +149,7 @@ void AdoConnection::open() {
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(name);
-        fail(failure, target);
+        fail(withoutPassword(failure, passwordInString), target);
     }
     m_connectionName = name;
     m_backend = target.backend;

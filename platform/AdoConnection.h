@@ -69,6 +69,9 @@ public:
     void setLoginTimeout(int seconds) { m_loginTimeout = qMax(1, seconds); }
 
     //! Opens the connection (nothing when already open); raises ERirivarError with the driver's message.
+    //! With the login prompt on, the handler is asked first (user pre-filled from the string) and its answer
+    //! replaces user and password for this attempt; Cancel fails the attempt. Without a handler the string's
+    //! own credentials are used.
     void open();
     //! Closes every query on the connection, then the connection.
     void close();

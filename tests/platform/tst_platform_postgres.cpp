@@ -206,6 +206,16 @@ void TestPostgres::wrongPassword() {
              qPrintable(error));
     QVERIFY(!error.contains(wrong));
     QVERIFY(!con.isConnected());
+
+    // the second attempt with a password typed into the login dialog: neither password shows
+    const QString typed = QStringLiteral("Typed-Wrong-77");
+    con.setLoginPromptHandler([&](const LoginRequest& r) {
+        return std::optional<LoginAnswer>({r.userName, typed});
+    });
+    const QString second = errorOf([&] { OpenConnection(con); });
+    QVERIFY2(second.contains(QStringLiteral("password authentication failed")), qPrintable(second));
+    QVERIFY(!second.contains(wrong));
+    QVERIFY(!second.contains(typed));
 }
 
 void TestPostgres::loginPromptSecondAttempt() {
