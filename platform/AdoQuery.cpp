@@ -181,7 +181,15 @@ public:
             throw ERirivarError(error.isEmpty() ? QStringLiteral("The SQL statement returns no result set")
                                                 : error);
         }
-        start();
+        try {
+            start();
+        } catch (...) {
+            // a throwing constructor runs no destructor, and an unfinalized statement keeps the connection
+            // from closing
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw;
+        }
     }
     ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
 
