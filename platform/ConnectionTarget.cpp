@@ -157,6 +157,14 @@ QString requireDataSource(const ConnectionStringEntries& e, const QString& provi
     return ds;
 }
 
+//! The names under which connection strings carry user and password.
+const QStringList& credentialKeys() {
+    static const QStringList keys{QStringLiteral("User ID"),  QStringLiteral("UID"),
+                                  QStringLiteral("User"),     QStringLiteral("User Name"),
+                                  QStringLiteral("Password"), QStringLiteral("PWD")};
+    return keys;
+}
+
 QString userOf(const ConnectionStringEntries& e) {
     return e.value(QStringList{QStringLiteral("User ID"), QStringLiteral("UID"), QStringLiteral("User"),
                                QStringLiteral("User Name")});
@@ -235,8 +243,7 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
         t.odbcDriver = entries.value(QStringLiteral("Driver"));
         QStringList parts;
         for (const auto& [name, value] : entries.entries()) {
-            if (name.compare(QStringLiteral("UID"), Qt::CaseInsensitive) == 0 ||
-                name.compare(QStringLiteral("PWD"), Qt::CaseInsensitive) == 0)
+            if (credentialKeys().contains(name, Qt::CaseInsensitive))
                 continue;
             parts << name + u'=' +
                          (name.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) == 0

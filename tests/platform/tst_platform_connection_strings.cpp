@@ -93,6 +93,11 @@ void TestConnectionStrings::translate_data() {
         << ""
         << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;BoolsAsChar=0;UID=u;PWD=p"
         << "SQL_ATTR_LOGIN_TIMEOUT=15";
+    QTest::newRow("odbc_driver_string_user_keywords_become_uid_pwd")
+        << "Driver={Other};Server=h;User=u;Password=p" << int(Backend::Odbc) << "QODBC"
+        << ""
+        << "Driver={Other};Server=h;UID=u;PWD=p"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15";
     QTest::newRow("sqliteodbc_gets_bigint_and_nocreat")
         << "DRIVER={SQLite3};Database=/data/x.db" << int(Backend::Odbc) << "QODBC"
         << ""
