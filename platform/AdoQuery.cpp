@@ -16,11 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -162,97 +157,6 @@ public:
 
 namespace {
 
-//! One value as the reader thread takes it from SQLite: its storage class and the number, or the place of
-//! its bytes in the batch.
-struct Cell {
-    union {
-        qint64 integer; //!< SQLITE_INTEGER read as a number
-        double real;    //!< SQLITE_FLOAT read as a number
-        struct {
-            quint32 offset; //!< text or blob: where its bytes start in the batch
-            quint32 length; //!< and how many there are
-        } text;
-    };
-    int type = SQLITE_NULL; //!< storage class
-    bool isText = false;    //!< the value was taken as bytes (text, blob, or a number for a text column)
-};
-
-//! A run of rows read ahead: the cells row by row and the text and blob bytes they point into.
-struct RowBatch {
-    static constexpr int maxRows = 256;
-    static constexpr size_t maxBytes = 256 << 10;
-    std::vector<Cell> cells;
-    std::string bytes;
-    int rows = 0;
-};
-
-//! Hands batches from the reader thread to the loading thread; at most a few batches wait at a time.
-class RowPipe {
-public:
-    //! Reader: an empty batch to fill (waits while enough are queued); null after cancel().
-    std::unique_ptr<RowBatch> blank() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_cancelled || m_full.size() < maxQueued; });
-        if (m_cancelled)
-            return {};
-        if (m_free.empty())
-            return std::make_unique<RowBatch>();
-        std::unique_ptr<RowBatch> batch = std::move(m_free.back());
-        m_free.pop_back();
-        return batch;
-    }
-    //! Reader: a filled batch.
-    void put(std::unique_ptr<RowBatch> batch) {
-        std::lock_guard lock(m_mutex);
-        m_full.push_back(std::move(batch));
-        m_changed.notify_all();
-    }
-    //! Reader: no more batches; error is empty when the result was read to its end.
-    void finish(const QString& error) {
-        std::lock_guard lock(m_mutex);
-        m_done = true;
-        m_error = error;
-        m_changed.notify_all();
-    }
-    //! Loader: the next batch, or null at the end.
-    std::unique_ptr<RowBatch> take() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_full.empty() || m_done; });
-        if (m_full.empty())
-            return {};
-        std::unique_ptr<RowBatch> batch = std::move(m_full.front());
-        m_full.pop_front();
-        m_changed.notify_all();
-        return batch;
-    }
-    //! Loader: gives a used batch back for filling.
-    void recycle(std::unique_ptr<RowBatch> batch) {
-        batch->cells.clear();
-        batch->bytes.clear();
-        batch->rows = 0;
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(batch));
-    }
-    //! Loader: stops the reader at its next batch.
-    void cancel() {
-        std::lock_guard lock(m_mutex);
-        m_cancelled = true;
-        m_changed.notify_all();
-    }
-    //! The reader's error text, empty when none (valid after the reader ended).
-    [[nodiscard]] QString error() const { return m_error; }
-
-private:
-    static constexpr size_t maxQueued = 8;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<RowBatch>> m_full;
-    std::vector<std::unique_ptr<RowBatch>> m_free;
-    bool m_done = false;
-    bool m_cancelled = false;
-    QString m_error;
-};
-
 QString sqliteError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
@@ -350,6 +254,7 @@ public:
             start();
         m_read = true;
         m_pending = false;
+        enum class Plan { Int, Bool, Float, Text, DateTime };
         const int n = static_cast<int>(defs.size());
         std::vector<Plan> plan(n);
         for (int c = 0; c < n; ++c) {
@@ -368,143 +273,79 @@ public:
                 break;
             }
         }
-
-        // SQLite decodes rows on a reader thread while this thread stores them in the table: the two halves
-        // of the work take about the same time. The connection is not touched by anyone else meanwhile.
-        RowPipe pipe;
-        std::thread reader([&] { readRows(pipe, plan); });
         qsizetype rows = 0;
-        try {
-            QDateTime dt;
-            while (std::unique_ptr<RowBatch> batch = pipe.take()) {
-                const Cell* cell = batch->cells.data();
-                const char* bytes = batch->bytes.data();
-                for (int r = 0; r < batch->rows; ++r) {
-                    for (int c = 0; c < n; ++c, ++cell)
-                        loadCell(table, c, plan[c], *cell, bytes, dt);
-                    table.loadEndRow();
+        sqlite3_stmt* st = m_stmt;
+        QDateTime dt;
+        while (m_state == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                const int type = sqlite3_column_type(st, c);
+                if (type == SQLITE_NULL) {
+                    table.loadNull(c);
+                    continue;
                 }
-                rows += batch->rows;
-                pipe.recycle(std::move(batch));
+                switch (plan[c]) {
+                case Plan::Int:
+                    if (type == SQLITE_INTEGER)
+                        table.loadInt(c, sqlite3_column_int64(st, c));
+                    else if (type == SQLITE_FLOAT)
+                        table.loadFloat(c, sqlite3_column_double(st, c));
+                    else
+                        loadFallback(table, st, c);
+                    break;
+                case Plan::Bool:
+                    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                        table.loadInt(c, sqlite3_column_double(st, c) != 0 ? 1 : 0);
+                    else
+                        loadFallback(table, st, c);
+                    break;
+                case Plan::Float:
+                    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                        table.loadFloat(c, sqlite3_column_double(st, c));
+                    else
+                        loadFallback(table, st, c);
+                    break;
+                case Plan::DateTime: {
+                    const unsigned char* text = sqlite3_column_text(st, c);
+                    const int len = sqlite3_column_bytes(st, c);
+                    if (type == SQLITE_TEXT && parseIsoDateTime(text, len, dt))
+                        table.loadDateTime(c, dt);
+                    else
+                        loadFallback(table, st, c);
+                    break;
+                }
+                case Plan::Text:
+                    // For UTF-8 databases the blob accessor hands out the stored text bytes as they are;
+                    // sqlite3_column_text would first copy each value to add a terminating NUL.
+                    if (type == SQLITE_BLOB || (type == SQLITE_TEXT && m_utf8)) {
+                        const void* blob = sqlite3_column_blob(st, c);
+                        table.loadText(
+                            c, QByteArrayView(static_cast<const char*>(blob), sqlite3_column_bytes(st, c)));
+                    } else {
+                        loadTextOf(table, st, c);
+                    }
+                    break;
+                }
             }
-        } catch (...) {
-            pipe.cancel();
-            reader.join();
-            throw;
+            table.loadEndRow();
+            ++rows;
+            step();
         }
-        reader.join();
-        if (!pipe.error().isEmpty())
-            throw ERirivarError(pipe.error());
         return rows;
     }
 
 private:
-    enum class Plan { Int, Bool, Float, Text, DateTime };
-
-    //! Stores one value read by the reader thread.
-    static void loadCell(ResultTable& table, int c, Plan plan, const Cell& cell, const char* bytes,
-                         QDateTime& dt) {
-        if (cell.type == SQLITE_NULL) {
-            table.loadNull(c);
-            return;
-        }
-        const QByteArrayView text =
-            cell.isText ? QByteArrayView(bytes + cell.text.offset, cell.text.length) : QByteArrayView();
-        switch (cell.isText ? SQLITE_TEXT : cell.type) {
-        case SQLITE_INTEGER:
-            switch (plan) {
-            case Plan::Int:
-                table.loadInt(c, cell.integer);
-                return;
-            case Plan::Bool:
-                table.loadInt(c, cell.integer != 0 ? 1 : 0);
-                return;
-            case Plan::Float:
-                table.loadFloat(c, double(cell.integer));
-                return;
-            default:
-                break;
-            }
-            break;
-        case SQLITE_FLOAT:
-            switch (plan) {
-            case Plan::Int:
-            case Plan::Float:
-                table.loadFloat(c, cell.real);
-                return;
-            case Plan::Bool:
-                table.loadInt(c, cell.real != 0 ? 1 : 0);
-                return;
-            default:
-                break;
-            }
-            break;
-        default:
-            break;
-        }
-        if (plan == Plan::Text) {
-            table.loadText(c, text);
-            return;
-        }
-        if (plan == Plan::DateTime && cell.type == SQLITE_TEXT &&
-            parseIsoDateTime(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), dt)) {
-            table.loadDateTime(c, dt);
-            return;
-        }
-        // a value of a number or date-time column that its kind cannot hold: the column is loaded as text
+    //! A value of a number or date-time column that its kind cannot hold: the column is loaded as text.
+    static void loadFallback(ResultTable& table, sqlite3_stmt* st, int c) {
         try {
-            table.loadText(c, text);
+            loadTextOf(table, st, c);
         } catch (const ERirivarError&) {
             throw DemoteToText{c};
         }
     }
 
-    //! The reader thread: steps through the result from the current row and hands batches of rows on.
-    void readRows(RowPipe& pipe, const std::vector<Plan>& plan) {
-        try {
-            const int n = static_cast<int>(plan.size());
-            sqlite3_stmt* st = m_stmt;
-            while (m_state == SQLITE_ROW) {
-                std::unique_ptr<RowBatch> batch = pipe.blank();
-                if (!batch)
-                    return; // cancelled
-                while (m_state == SQLITE_ROW && batch->rows < RowBatch::maxRows &&
-                       batch->bytes.size() < RowBatch::maxBytes) {
-                    for (int c = 0; c < n; ++c) {
-                        Cell cell;
-                        cell.type = sqlite3_column_type(st, c);
-                        cell.isText = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB ||
-                                      (cell.type != SQLITE_NULL &&
-                                       (plan[c] == Plan::Text || plan[c] == Plan::DateTime));
-                        if (cell.isText) {
-                            // For UTF-8 databases the blob accessor hands out stored text as it is;
-                            // sqlite3_column_text would first copy each value to add a terminating NUL.
-                            const bool raw = cell.type == SQLITE_BLOB || (cell.type == SQLITE_TEXT && m_utf8);
-                            const void* data = raw ? sqlite3_column_blob(st, c)
-                                                   : static_cast<const void*>(sqlite3_column_text(st, c));
-                            const int length = sqlite3_column_bytes(st, c);
-                            cell.text.offset = quint32(batch->bytes.size());
-                            cell.text.length = quint32(length);
-                            if (length > 0)
-                                batch->bytes.append(static_cast<const char*>(data), size_t(length));
-                        } else if (cell.type == SQLITE_INTEGER) {
-                            cell.integer = sqlite3_column_int64(st, c);
-                        } else if (cell.type == SQLITE_FLOAT) {
-                            cell.real = sqlite3_column_double(st, c);
-                        }
-                        batch->cells.push_back(cell);
-                    }
-                    ++batch->rows;
-                    step();
-                }
-                pipe.put(std::move(batch));
-            }
-            pipe.finish({});
-        } catch (const ERirivarError& e) {
-            pipe.finish(e.message());
-        } catch (...) {
-            pipe.finish(QStringLiteral("Out of memory while reading the result"));
-        }
+    static void loadTextOf(ResultTable& table, sqlite3_stmt* st, int c) {
+        const unsigned char* text = sqlite3_column_text(st, c);
+        table.loadText(c, QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(st, c)));
     }
 
     //! Runs the statement from its start and reads the first row, so that errors show at open.

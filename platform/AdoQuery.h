@@ -5,10 +5,8 @@
 // close(), fields -> fields(). Closing the connection closes its queries.
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
-// handle, which is what makes copying a million rows as fast as the sqlite3 shell: during copyTo() a reader
-// thread steps through the rows while the calling thread stores them (the result table is touched by the
-// calling thread only; the connection by the reader only, until the copy returns). Other drivers go
-// through a forward-only QSqlQuery with high numerical precision. Field kinds: FieldKindMapping.h.
+// handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
+// a forward-only QSqlQuery with high numerical precision. Field kinds: FieldKindMapping.h.
 #pragma once
 
 #include "ResultTable.h"
