@@ -5,6 +5,7 @@
 #include "AdoConnection.h"
 #include "ERirivar.h"
 #include "FieldKindMapping.h"
+#include "SqlDialect.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -561,6 +562,10 @@ void AdoQuery::open() {
         qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
         cursor = std::make_unique<SqliteCursor>(raw, sqlText());
+    } else if (db.driverName() == QLatin1StringView("QPSQL")) {
+        cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'"'));
+    } else if (db.driverName() == QLatin1StringView("QMYSQL")) {
+        cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'`'));
     } else {
         cursor = std::make_unique<SqlQueryCursor>(db, sqlText());
     }

@@ -6,7 +6,8 @@
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
 // handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
-// a forward-only QSqlQuery with high numerical precision. Field kinds: FieldKindMapping.h.
+// a forward-only QSqlQuery with high numerical precision. For PostgreSQL and MySQL, names in square brackets
+// are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
 #pragma once
 
 #include "ResultTable.h"

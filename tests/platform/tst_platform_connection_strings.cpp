@@ -1,6 +1,7 @@
 // Connection-string translation, data link files, ODBC quoting and the FreeTDS server list.
 #include "ConnectionTarget.h"
 #include "PlatformTestSupport.h"
+#include "SqlDialect.h"
 #include "SqlServerList.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void dataLinkFile();
     void freetdsServers();
     void passwordsAreMasked();
+    void bracketedNames_data();
+    void bracketedNames();
 };
 
 void TestConnectionStrings::translate_data() {
@@ -240,6 +243,28 @@ void TestConnectionStrings::passwordsAreMasked() {
         withoutPassword(QStringLiteral("login failed for secret99 at secret99"), QStringLiteral("secret99")),
         QStringLiteral("login failed for **** at ****"));
     QCOMPARE(withoutPassword(QStringLiteral("text"), QString()), QStringLiteral("text"));
+}
+
+void TestConnectionStrings::bracketedNames_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("table_and_columns") << "select [Order ID], t.[Unit Price] from [Order Details] t"
+                                       << "select \"Order ID\", t.\"Unit Price\" from \"Order Details\" t";
+    QTest::newRow("count_as_show_data_sends_it") << "select count(*) from [a\"b]"
+                                                 << "select count(*) from \"a\"\"b\"";
+    QTest::newRow("literals_quoted_names_comments_stay")
+        << "select '[x]', \"[y]\" -- [z]\n/* [w] */ from [t]"
+        << "select '[x]', \"[y]\" -- [z]\n/* [w] */ from \"t\"";
+    QTest::newRow("array_subscripts_stay") << "select a[1], (b)[2], c[1][2] from t"
+                                           << "select a[1], (b)[2], c[1][2] from t";
+    QTest::newRow("unclosed_bracket_stays") << "select [x from t"
+                                            << "select [x from t";
+}
+
+void TestConnectionStrings::bracketedNames() {
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(requoteBracketedNames(sql, u'"'), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionStrings)

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void badSqlAndEmptyResult();
     void unreachableServers();
     void tableNames();
+    void bracketedNames();
 
 private:
     void adminExec(const QStringList& statements, const QString& password = {});
@@ -90,12 +91,15 @@ void TestPostgres::initTestCase() {
          QStringLiteral("INSERT INTO pgnulls DEFAULT VALUES"),
          QStringLiteral("INSERT INTO pgnulls (t, by) VALUES (repeat('long€', 40000), "
                         "decode(repeat('00ff', 50000), 'hex'))"),
-         QStringLiteral("CREATE TABLE pgempty (id integer)")});
+         QStringLiteral("CREATE TABLE pgempty (id integer)"),
+         QStringLiteral("DROP TABLE IF EXISTS \"order lines\""),
+         QStringLiteral("CREATE TABLE \"order lines\" (\"line no\" integer, qty integer[])"),
+         QStringLiteral("INSERT INTO \"order lines\" VALUES (1, '{5,6}'), (2, '{7,8}')")});
 }
 
 void TestPostgres::cleanupTestCase() {
     if (m_pg.available())
-        adminExec({QStringLiteral("DROP TABLE IF EXISTS pgtypes, pgnulls, pgempty")});
+        adminExec({QStringLiteral("DROP TABLE IF EXISTS pgtypes, pgnulls, pgempty, \"order lines\"")});
 }
 
 void TestPostgres::kindsAndValues_data() {
@@ -315,6 +319,22 @@ void TestPostgres::tableNames() {
     QVERIFY(names.contains(QStringLiteral("pgempty")));
     QVERIFY(!names.contains(QStringLiteral("pg_class")));
     QVERIFY(!names.contains(QStringLiteral("information_schema.tables")));
+}
+
+void TestPostgres::bracketedNames() {
+    // the SQL the query builder and its "Show data" send: names in brackets
+    AdoConnection con;
+    con.setConnectionString(native(m_pg.password));
+    OpenConnection(con);
+    ResultTable count;
+    fetch(con, QStringLiteral("select count(*) from [order lines]"), count);
+    QCOMPARE(count.asInteger(0, 0), 2);
+    ResultTable rows;
+    fetch(con, QStringLiteral("select [order lines].[line no], qty[2] from [order lines] order by [line no]"),
+          rows);
+    QCOMPARE(rows.fieldName(0), QStringLiteral("line no"));
+    QCOMPARE(rows.asString(1, 0), QStringLiteral("2"));
+    QCOMPARE(rows.asString(1, 1), QStringLiteral("8"));
 }
 
 QTEST_GUILESS_MAIN(TestPostgres)

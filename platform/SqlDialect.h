@@ -1,0 +1,12 @@
+// SQL text adjusted to the database behind a connection. The program's own SQL (the query builder's, its
+// "Show data" and row count) writes names with blanks in square brackets, as Access and SQL Server read
+// them; PostgreSQL and MySQL quote names differently, so brackets are rewritten for them.
+#pragma once
+
+#include <QString>
+
+//! The SQL with every bracketed name ([Order Details]) written with the given quote character ("Order
+//! Details" for '"', `Order Details` for '`'). Brackets inside string literals, quoted names and comments
+//! stay, and so does a bracket right after a name, a number or a closing bracket or parenthesis (an array
+//! subscript such as a[1]).
+[[nodiscard]] QString requoteBracketedNames(const QString& sql, QChar quote);
