@@ -1,5 +1,6 @@
 # The two set-up commands: `make run` and `make test` (see README.md).
 # Each installs what is missing, builds, then runs.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
