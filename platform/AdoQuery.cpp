@@ -561,7 +561,9 @@ void AdoQuery::open() {
     if (db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
         qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
-        cursor = std::make_unique<SqliteCursor>(raw, sqlText());
+        const QString sql =
+            m_connection->backend() == Backend::Access ? accessSqlForSqlite(sqlText()) : sqlText();
+        cursor = std::make_unique<SqliteCursor>(raw, sql);
     } else if (db.driverName() == QLatin1StringView("QPSQL")) {
         cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'"'));
     } else if (db.driverName() == QLatin1StringView("QMYSQL")) {

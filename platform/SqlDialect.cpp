@@ -1,6 +1,8 @@
 // Rewriting of bracketed names for databases that quote names otherwise.
 #include "SqlDialect.h"
 
+#include <QRegularExpression>
+
 QString requoteBracketedNames(const QString& sql, QChar quote) {
     QString out;
     out.reserve(sql.size());
@@ -56,4 +58,68 @@ QString requoteBracketedNames(const QString& sql, QChar quote) {
         ++i;
     }
     return out;
+}
+
+namespace {
+
+//! Replaces #m/d/yyyy[ h:mm[:ss] [AM|PM]]# outside string literals and quoted names by an ISO text literal.
+QString isoDateLiterals(const QString& sql) {
+    static const QRegularExpression literal(QStringLiteral(
+        R"(^#\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*#)"));
+    QString out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = sql.indexOf(close, i + 1);
+            j = j < 0 ? n : j + 1;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'#') {
+            const QRegularExpressionMatch m = literal.match(QStringView(sql).mid(i));
+            if (m.hasMatch()) {
+                int year = m.captured(3).toInt();
+                if (m.captured(3).size() <= 2)
+                    year += year < 30 ? 2000 : 1900; // Access's two-digit year window
+                int hour = m.captured(4).toInt();
+                const QString half = m.captured(7).toUpper();
+                if (half == QLatin1StringView("PM") && hour < 12)
+                    hour += 12;
+                if (half == QLatin1StringView("AM") && hour == 12)
+                    hour = 0;
+                out += QStringLiteral("'%1-%2-%3 %4:%5:%6'")
+                           .arg(year, 4, 10, QChar(u'0'))
+                           .arg(m.captured(1).toInt(), 2, 10, QChar(u'0'))
+                           .arg(m.captured(2).toInt(), 2, 10, QChar(u'0'))
+                           .arg(hour, 2, 10, QChar(u'0'))
+                           .arg(m.captured(5).toInt(), 2, 10, QChar(u'0'))
+                           .arg(m.captured(6).toInt(), 2, 10, QChar(u'0'));
+                i += m.capturedLength();
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString accessSqlForSqlite(const QString& sql) {
+    QString text = isoDateLiterals(sql);
+    static const QRegularExpression top(QStringLiteral(R"(^(\s*select\s+(?:distinct\s+)?)top\s+(\d+)\s+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = top.match(text);
+    if (m.hasMatch()) {
+        QString rest = text.mid(m.capturedLength());
+        while (!rest.isEmpty() && (rest.back().isSpace() || rest.back() == u';'))
+            rest.chop(1);
+        text = m.captured(1) + rest + QStringLiteral(" LIMIT ") + m.captured(2);
+    }
+    return text;
 }

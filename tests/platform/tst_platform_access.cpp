@@ -82,6 +82,8 @@ void TestAccess::providers() {
         {QStringLiteral("select * from Products where Discontinued = 0"), 69},
         {QStringLiteral("select * from Products where UnitPrice > 50"), 7},
         {QStringLiteral("select * from Orders where ShipRegion is null"), 507},
+        {QStringLiteral("select top 5 * from Orders order by OrderID"), 5},
+        {QStringLiteral("select * from Orders where OrderDate >= #8/4/1994# and OrderDate < #8/6/1994#"), 2},
     };
     for (const auto& [sql, rows] : counts) {
         ResultTable table;

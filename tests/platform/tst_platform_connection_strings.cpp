@@ -24,6 +24,8 @@ private Q_SLOTS:
     void passwordsAreMasked();
     void bracketedNames_data();
     void bracketedNames();
+    void accessDialect_data();
+    void accessDialect();
 };
 
 void TestConnectionStrings::translate_data() {
@@ -265,6 +267,28 @@ void TestConnectionStrings::bracketedNames() {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(requoteBracketedNames(sql, u'"'), expected);
+}
+
+void TestConnectionStrings::accessDialect_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("top_becomes_limit") << "SELECT TOP 5 * FROM Orders ORDER BY OrderID;"
+                                       << "SELECT * FROM Orders ORDER BY OrderID LIMIT 5";
+    QTest::newRow("distinct_top") << "select distinct top 3 City from Customers"
+                                  << "select distinct City from Customers LIMIT 3";
+    QTest::newRow("date_literal")
+        << "select * from t where d >= #8/4/1994# and d < #12/31/99 1:05 PM#"
+        << "select * from t where d >= '1994-08-04 00:00:00' and d < '1999-12-31 13:05:00'";
+    QTest::newRow("hash_in_literals_and_names_stays") << "select '#1/2/2000#', [a#1/2/2000#] from t"
+                                                      << "select '#1/2/2000#', [a#1/2/2000#] from t";
+    QTest::newRow("column_named_top_stays") << "select top from t"
+                                            << "select top from t";
+}
+
+void TestConnectionStrings::accessDialect() {
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(accessSqlForSqlite(sql), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionStrings)
