@@ -279,7 +279,10 @@ public:
         QDateTime dt;
         while (m_state == SQLITE_ROW) {
             for (int c = 0; c < n; ++c) {
-                const int type = sqlite3_column_type(st, c);
+                // One column call per value, then the value accessors, which skip the per-call locking of the
+                // column accessors; the statement is used by this thread alone while the copy runs.
+                sqlite3_value* value = sqlite3_column_value(st, c);
+                const int type = sqlite3_value_type(value);
                 if (type == SQLITE_NULL) {
                     table.loadNull(c);
                     continue;
@@ -287,21 +290,21 @@ public:
                 switch (plan[c]) {
                 case Plan::Int:
                     if (type == SQLITE_INTEGER)
-                        table.loadInt(c, sqlite3_column_int64(st, c));
+                        table.loadInt(c, sqlite3_value_int64(value));
                     else if (type == SQLITE_FLOAT)
-                        table.loadFloat(c, sqlite3_column_double(st, c));
+                        table.loadFloat(c, sqlite3_value_double(value));
                     else
                         loadFallback(table, st, c);
                     break;
                 case Plan::Bool:
                     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                        table.loadInt(c, sqlite3_column_double(st, c) != 0 ? 1 : 0);
+                        table.loadInt(c, sqlite3_value_double(value) != 0 ? 1 : 0);
                     else
                         loadFallback(table, st, c);
                     break;
                 case Plan::Float:
                     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                        table.loadFloat(c, sqlite3_column_double(st, c));
+                        table.loadFloat(c, sqlite3_value_double(value));
                     else
                         loadFallback(table, st, c);
                     break;
@@ -318,9 +321,9 @@ public:
                     // For UTF-8 databases the blob accessor hands out the stored text bytes as they are;
                     // sqlite3_column_text would first copy each value to add a terminating NUL.
                     if (type == SQLITE_BLOB || (type == SQLITE_TEXT && m_utf8)) {
-                        const void* blob = sqlite3_column_blob(st, c);
+                        const void* blob = sqlite3_value_blob(value);
                         table.loadText(
-                            c, QByteArrayView(static_cast<const char*>(blob), sqlite3_column_bytes(st, c)));
+                            c, QByteArrayView(static_cast<const char*>(blob), sqlite3_value_bytes(value)));
                     } else {
                         loadTextOf(table, st, c);
                     }
