@@ -821,6 +821,8 @@ void TComparer::LoadLines(ResultTable* table, bool isRight) {
     for (Slot& s : m_slots)
         (isRight ? s.right : s.left) = -1;
     m_cacheValid = false;
+    // Keys only this side held go before its new lines are indexed: the index must not point at lines gone.
+    dropStaleSlots();
     if (!table) {
         resolveStates();
         return;
@@ -837,13 +839,14 @@ void TComparer::LoadLines(ResultTable* table, bool isRight) {
     }
     if (error)
         error = std::make_exception_ptr(withSuffix(error));
+    // States are settled before the filter comes back on, so a filter that asks for them sees this reading.
+    resolveStates();
     scope.restore(error);
     if (error)
         std::rethrow_exception(error);
-    resolveStates();
 }
 
-void TComparer::resolveStates() {
+void TComparer::dropStaleSlots() {
     // Drop keys that no side holds any more (LoadLines of one side), then rebuild the bucket array.
     const bool stale =
         std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.left < 0 && s.right < 0; });
@@ -868,6 +871,10 @@ void TComparer::resolveStates() {
             growIndex();
         }
     }
+}
+
+void TComparer::resolveStates() {
+    dropStaleSlots();
     std::vector<QByteArrayView> leftViews, rightViews;
     // When both sides read the same data columns from shared storage, lines compare without decoding.
     bool samePattern = LeftLines.m_sharedData.size() == RightLines.m_sharedData.size();

@@ -179,6 +179,7 @@ private:
                            std::vector<quint64>& hashes);
     void indexLines(bool isRight, const std::vector<quint64>& hashes);
     void reserveIndex(size_t keys);
+    void dropStaleSlots();
     void resolveStates();
     void clearIndex();
     [[nodiscard]] int findSlot(quint64 hash, const char* key, quint32 keyBytes) const;

@@ -507,6 +507,21 @@ void tst_UComparer::stepByStepEqualsCompareTables() {
     // Reading one side again replaces only that side's lines.
     steps.LoadLines(nullptr, true);
     QCOMPARE(statesOf(steps, *left, false), (QList<int>{LO, LO, LO, LO}));
+    // Reading a side again while the other side still has lines drops the keys only the old reading held.
+    steps.LoadLines(right.get(), true);
+    steps.LoadLines(left.get(), false);
+    QCOMPARE(statesOf(steps, *left, false), statesOf(whole, *left, false));
+    QCOMPARE(statesOf(steps, *right, true), statesOf(whole, *right, true));
+    // A filter that asks for row states is applied again only once the states of the new reading are known.
+    TComparer fresh;
+    fresh.MapFields(*left, *right, true);
+    fresh.FindKeyCount(*left);
+    fresh.LoadLines(left.get(), false);
+    right->setOnFilterRecord(
+        [&fresh](const ResultTable& t, int row) { return fresh.RowStateOfRow(t, row, true) != Matching; });
+    right->setFiltered(true);
+    fresh.LoadLines(right.get(), true);
+    QCOMPARE(right->recordCount(), 2); // the different row and the right-only row
 }
 
 void tst_UComparer::cacheAndStaleTables() {
