@@ -59,9 +59,120 @@ template <typename F> void forEachValue(const char* p, quint32 bytes, F&& f) {
     }
 }
 
+// ---- value bytes as text, without loss
+// ----------------------------------------------------------------------
+
+// Length of the well-formed UTF-8 sequence at p (n bytes available), 0 when the bytes there are not one;
+// the code point goes to cp.
+inline int utf8Sequence(const quint8* p, size_t n, char32_t& cp) {
+    const quint8 b = p[0];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    int len = 0;
+    char32_t min = 0;
+    if ((b & 0xE0) == 0xC0) {
+        len = 2;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        len = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < size_t(len))
+        return 0;
+    char32_t v = b & (0x7F >> len);
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    cp = v;
+    return len;
+}
+
+bool isValidUtf8(const char* p, size_t n) {
+    const quint8* b = reinterpret_cast<const quint8*>(p);
+    char32_t cp = 0;
+    for (size_t i = 0; i < n;) {
+        if (b[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = utf8Sequence(b + i, n - i, cp);
+        if (len == 0)
+            return false;
+        i += size_t(len);
+    }
+    return true;
+}
+
+// Value bytes as text, exactly: every well-formed UTF-8 sequence becomes its character (a leading byte order
+// mark included, which QString::fromUtf8 drops), every other byte b (binary values) the lone surrogate
+// U+DC00 + b, which encodeText turns back into b. Two different values so never give the same text.
+QString decodeText(const char* p, size_t n) {
+    const quint8* b = reinterpret_cast<const quint8*>(p);
+    const bool bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    if (!bom && isValidUtf8(p, n))
+        return QString::fromUtf8(p, qsizetype(n));
+    QString out;
+    out.reserve(qsizetype(n));
+    char32_t cp = 0;
+    for (size_t i = 0; i < n;) {
+        const int len = utf8Sequence(b + i, n - i, cp);
+        if (len == 0) {
+            out.append(QChar(char16_t(0xDC00 + b[i])));
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(cp)) {
+            out.append(QChar(QChar::highSurrogate(cp)));
+            out.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            out.append(QChar(char16_t(cp)));
+        }
+        i += size_t(len);
+    }
+    return out;
+}
+
+// The bytes of a text from decodeText: UTF-8, with the lone surrogates U+DC80..U+DCFF back as single bytes.
+QByteArray encodeText(const QString& text) {
+    bool escaped = false;
+    for (QChar c : text)
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            escaped = true;
+            break;
+        }
+    if (!escaped)
+        return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.append(QStringView(text).mid(i, 2).toUtf8());
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            out.append(char(c - 0xDC00));
+        } else {
+            out.append(QStringView(text).mid(i, 1).toUtf8());
+        }
+    }
+    return out;
+}
+
 QStringList decodeValues(const char* p, quint32 bytes) {
     QStringList values;
-    forEachValue(p, bytes, [&values](const char* v, quint32 n) { values.append(QString::fromUtf8(v, n)); });
+    forEachValue(p, bytes, [&values](const char* v, quint32 n) { values.append(decodeText(v, n)); });
     return values;
 }
 
@@ -127,8 +238,12 @@ inline bool isAscii(const char* p, quint32 n) {
     return true;
 }
 
+// The bytes a value is matched by when letter case is ignored: text case-folded; a value that is not UTF-8
+// (a binary value) as it is, so that no two different binary values become equal.
 QByteArray foldedUtf8(const char* p, quint32 n) {
-    return QString::fromUtf8(p, qsizetype(n)).toCaseFolded().toUtf8();
+    if (!isValidUtf8(p, n))
+        return QByteArray(p, qsizetype(n));
+    return decodeText(p, n).toCaseFolded().toUtf8();
 }
 
 // Hash of a key encoding with every value case-folded: equal for keys that are equal ignoring letter case.
@@ -526,7 +641,7 @@ QStringList TRowLines::dataValues(int line) const {
     dataViews(line, views);
     QStringList values;
     for (QByteArrayView v : views)
-        values.append(QString::fromUtf8(v));
+        values.append(decodeText(v.data(), size_t(v.size())));
     return values;
 }
 
@@ -1014,7 +1129,7 @@ QString TComparer::ValueTextOfRow(const ResultTable& table, int storageRow, int 
         return {};
     std::string out;
     appendValueText(out, ColumnReader(table, field), storageRow, prepare());
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return decodeText(out.data(), out.size());
 }
 
 QString TComparer::ValueText(const ResultTable& table, int field) const {
@@ -1037,7 +1152,7 @@ QString TComparer::KeyTextOfRow(const ResultTable& table, int storageRow, bool i
             continue;
         std::string out;
         appendValueText(out, ColumnReader(table, c), storageRow, prepared);
-        values.append(QString::fromUtf8(out.data(), qsizetype(out.size())));
+        values.append(decodeText(out.data(), out.size()));
     }
     return joinEscaped(values, false);
 }
@@ -1058,7 +1173,7 @@ int TComparer::slotOfKeyText(const QString& key) const {
         return -1;
     std::string encoding;
     for (const QString& v : values) {
-        const QByteArray bytes = v.toUtf8();
+        const QByteArray bytes = encodeText(v);
         char len[8];
         writeVarint(len, quint32(bytes.size()));
         encoding.append(len, size_t(varintBytes(quint32(bytes.size()))));

@@ -6,7 +6,8 @@
 // compared as stored are read from the table's shared column storage instead of being copied), so a value
 // that contains the field separator (code 252, "ü") or "=" can never be confused with a column boundary. Key
 // texts handed to callers are the key values joined by the separator; a separator or escape character inside
-// a value is preceded by KeyEscape, so a key text names its values exactly.
+// a value is preceded by KeyEscape, so a key text names its values exactly. Bytes of a value that are not
+// UTF-8 (binary values) appear in texts as the lone surrogates U+DC80..U+DCFF and are matched byte for byte.
 #pragma once
 
 #include "ByteArena.h"

@@ -9,17 +9,17 @@
 namespace {
 
 // "NAME" or "NAME:kind" with kind one of int, largeint, smallint, word, bool, float, currency, date,
-// datetime, bcd, timestamp; plain names are strings.
+// datetime, bcd, timestamp, blob; plain names are strings.
 FieldDef parseField(const QString& spec) {
     const QString name = spec.section(QLatin1Char(':'), 0, 0);
     const QString kind = spec.section(QLatin1Char(':'), 1);
     static const QHash<QString, FieldKind> kinds{
-        {"int", FieldKind::ftInteger},        {"largeint", FieldKind::ftLargeint},
-        {"smallint", FieldKind::ftSmallint},  {"word", FieldKind::ftWord},
-        {"bool", FieldKind::ftBoolean},       {"float", FieldKind::ftFloat},
-        {"currency", FieldKind::ftCurrency},  {"date", FieldKind::ftDate},
-        {"datetime", FieldKind::ftDateTime},  {"bcd", FieldKind::ftBCD},
-        {"timestamp", FieldKind::ftTimeStamp}};
+        {"int", FieldKind::ftInteger},         {"largeint", FieldKind::ftLargeint},
+        {"smallint", FieldKind::ftSmallint},   {"word", FieldKind::ftWord},
+        {"bool", FieldKind::ftBoolean},        {"float", FieldKind::ftFloat},
+        {"currency", FieldKind::ftCurrency},   {"date", FieldKind::ftDate},
+        {"datetime", FieldKind::ftDateTime},   {"bcd", FieldKind::ftBCD},
+        {"timestamp", FieldKind::ftTimeStamp}, {"blob", FieldKind::ftBlob}};
     return fd(name, kind.isEmpty() ? FieldKind::ftString : kinds.value(kind, FieldKind::ftString));
 }
 
@@ -152,6 +152,18 @@ void tst_UComparer::rowStates_data() {
         << abc << Rows{{"aü", "b", "1"}, {"aü", "c", "2"}, {"a", "üb", "3"}, {"a", "x", "4"}} << abc
         << Rows{{"a", "üb", "3"}} << false << false << false << 4 << 2 << QList<int>{LO, LO, M, LO}
         << QList<int>{M};
+    // Binary values are not UTF-8: read as text, both keys would be one replacement character and a byte.
+    QTest::newRow("binary_keys_matched_byte_for_byte")
+        << QStringList{"K:blob", "V"}
+        << Rows{{QByteArray("\x80\x01", 2), "a"}, {QByteArray("\x81\x01", 2), "b"}}
+        << QStringList{"K:blob", "V"}
+        << Rows{{QByteArray("\x81\x01", 2), "b"}, {QByteArray("\x80\x01", 2), "z"}} << false << false << false
+        << 4 << 1 << QList<int>{D, M} << QList<int>{M, D};
+    const QString bomX = QString(QChar(0xFEFF)) + "x";
+    QTest::newRow("byte_order_mark_starts_a_different_key")
+        << QStringList{"K", "V"} << Rows{{bomX, "1"}, {"x", "2"}} << QStringList{"K", "V"}
+        << Rows{{"x", "2"}, {bomX, "3"}} << false << false << false << 4 << 1 << QList<int>{D, M}
+        << QList<int>{M, D};
     QTest::newRow("equals_sign_inside_key")
         << QStringList{"K", "V"} << Rows{{"a=b", "1"}, {"a", "=b1"}} << QStringList{"K", "V"}
         << Rows{{"A=B", "1"}, {"a", "=b2"}} << false << false << false << 4 << 1 << QList<int>{M, D}
