@@ -202,6 +202,11 @@ void TestCliRun::comparisonOptions_data() {
                        "select name from t where id = 1 union all select name from t where id = 1",
                        "--right-sql", "select name from t where id = 1"}
         << 0 << "matching=2 different=0 left_only=0 right_only=0 key_columns=1";
+    // Binary keys read as text would both be one replacement character: the key would widen to both columns.
+    QTest::newRow("binary_keys_matched_byte_for_byte")
+        << QStringList{"--left-sql", "select x'80' as k, 1 as v union all select x'81', 2", "--right-sql",
+                       "select x'81' as k, 2 as v union all select x'80', 3"}
+        << 1 << "matching=1 different=1 left_only=0 right_only=0 key_columns=1";
     QTest::newRow("by_name_against_reordered_columns")
         << QStringList{"--right-sql", "select * from v", "--match-by-name"} << 1
         << "matching=2 different=2 left_only=1 right_only=1 key_columns=1";
