@@ -152,14 +152,24 @@ public:
     virtual bool next() = 0;
     //! Value of a field of the current row.
     [[nodiscard]] virtual QVariant value(int field) const = 0;
-    //! Copies all rows from the first one into the table, whose loading has begun.
-    virtual qsizetype copyRows(ResultTable& table, const QList<FieldDef>& fields) = 0;
+    //! Copies all rows from the first one into the table, whose loading has begun; stores the rows read so
+    //! far into rowsRead (if given) every AdoQuery::copyProgressStep rows.
+    virtual qsizetype copyRows(ResultTable& table, const QList<FieldDef>& fields,
+                               std::atomic<qint64>* rowsRead) = 0;
 };
 
 namespace {
 
 QString sqliteError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+//! Stores the rows copied so far every copyProgressStep rows: one well-predicted test per row on the hot
+//! path, and a relaxed store (a plain move on common processors) for the thread that shows progress.
+inline void reportProgress(std::atomic<qint64>* rowsRead, qsizetype rows) {
+    static_assert((AdoQuery::copyProgressStep & (AdoQuery::copyProgressStep - 1)) == 0);
+    if ((rows & (AdoQuery::copyProgressStep - 1)) == 0 && rowsRead)
+        rowsRead->store(rows, std::memory_order_relaxed);
 }
 
 //! Result reader on the sqlite3 handle of a QSQLITE connection.
@@ -250,7 +260,8 @@ public:
         }
     }
 
-    qsizetype copyRows(ResultTable& table, const QList<FieldDef>& defs) override {
+    qsizetype copyRows(ResultTable& table, const QList<FieldDef>& defs,
+                       std::atomic<qint64>* rowsRead) override {
         if (m_read)
             start();
         m_read = true;
@@ -332,6 +343,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
+            reportProgress(rowsRead, rows);
             step();
         }
         return rows;
@@ -414,7 +426,8 @@ public:
 
     QVariant value(int c) const override { return m_query.value(c); }
 
-    qsizetype copyRows(ResultTable& table, const QList<FieldDef>& defs) override {
+    qsizetype copyRows(ResultTable& table, const QList<FieldDef>& defs,
+                       std::atomic<qint64>* rowsRead) override {
         if (m_read)
             run();
         m_read = true;
@@ -438,6 +451,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
+            reportProgress(rowsRead, rows);
         }
         if (m_query.lastError().isValid())
             throw ERirivarError(m_query.lastError().text());
@@ -611,13 +625,17 @@ QVariant AdoQuery::value(int field) const {
     return m_cursor ? m_cursor->value(field) : QVariant();
 }
 
-void AdoQuery::copyTo(ResultTable& table) {
+void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead) {
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
     for (;;) {
+        if (rowsRead)
+            rowsRead->store(0, std::memory_order_relaxed);
         table.loadBegin(m_fields);
         try {
-            m_copiedRows = m_cursor->copyRows(table, m_fields);
+            m_copiedRows = m_cursor->copyRows(table, m_fields, rowsRead);
+            if (rowsRead)
+                rowsRead->store(m_copiedRows, std::memory_order_relaxed);
             break;
         } catch (const DemoteToText& demote) {
             table.close();

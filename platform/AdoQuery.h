@@ -6,8 +6,9 @@
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
 // handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
-// a forward-only QSqlQuery with high numerical precision. For PostgreSQL and MySQL, names in square brackets
-// are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
+// a forward-only QSqlQuery with high numerical precision. Both paths can report the rows copied so far
+// through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, names in square
+// brackets are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
 #pragma once
 
 #include "ResultTable.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 class AdoConnection;
@@ -61,7 +63,16 @@ public:
     //! Copies every field definition and every row of the result, in the query's order, into the table
     //! (which is opened). Reads from the first row: a result that was read before is run again. The query
     //! stays open.
-    void copyTo(ResultTable& table);
+    //!
+    //! With rowsRead, the rows copied so far are stored there (relaxed order) every copyProgressStep rows
+    //! and once more, with the final count, when the copy is complete; it is set to 0 when the copy starts,
+    //! and again if the copy starts over (a column turned out to need text). Another thread may read it
+    //! while the copy runs, to show progress; it must outlive the call. After a failed copy it holds the
+    //! rows read before the fault.
+    void copyTo(ResultTable& table, std::atomic<qint64>* rowsRead = nullptr);
+
+    //! How many rows copyTo() reads between two updates of its rows-read counter.
+    static constexpr qint64 copyProgressStep = 4096;
 
     //! Rows read by the last copyTo().
     [[nodiscard]] qsizetype copiedRows() const { return m_copiedRows; }

@@ -86,8 +86,12 @@ private:
     QSaveFile* m_saveFile = nullptr; //!< the device when it is a replaced file
 };
 
-QString rowsText(qint64 rows) {
-    return rows < 0 ? QStringLiteral("in progress") : QString::number(rows);
+// One side on the progress line: the rows read so far, "(done)" once complete.
+QString sideText(qint64 rows, bool done) {
+    if (rows < 0)
+        return QStringLiteral("failed");
+    QString text = QString::number(rows) + (rows == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
+    return done ? text + QStringLiteral(" (done)") : text;
 }
 
 } // namespace
@@ -137,9 +141,10 @@ int runCli(const QStringList& arguments) {
             if (!showProgress || fetchClock.elapsed() < 500)
                 return;
             progressShown = true;
-            std::fprintf(stderr, "\rrows fetched: left %s, right %s (%.1f s)   ",
-                         qPrintable(rowsText(p.leftRows)), qPrintable(rowsText(p.rightRows)),
-                         fetchClock.elapsed() / 1000.0);
+            // Rewritten in place; the trailing blanks cover a longer earlier line.
+            std::fprintf(stderr, "\rfetching: left %s, right %s (%.1f s)   ",
+                         qPrintable(sideText(p.leftRows, p.leftDone)),
+                         qPrintable(sideText(p.rightRows, p.rightDone)), fetchClock.elapsed() / 1000.0);
             std::fflush(stderr);
         };
         comparison.fetch(sides, tick, times);

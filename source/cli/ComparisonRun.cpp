@@ -50,8 +50,9 @@ bool fetchableInParallel(const QString& connection) {
     }
 }
 
-// Connects, runs the query and copies every row into the table; the connection is closed on every path.
-void fetchSide(const QuerySide& side, ResultTable& table) {
+// Connects, runs the query and copies every row into the table, counting the rows read into rowsRead as
+// the copy goes; the connection is closed on every path.
+void fetchSide(const QuerySide& side, ResultTable& table, std::atomic<qint64>& rowsRead) {
     AdoConnection connection;
     connection.setConnectionString(side.connection);
     connection.setLoginPrompt(false); // no one to ask: the connection string must carry the login
@@ -73,7 +74,7 @@ void fetchSide(const QuerySide& side, ResultTable& table) {
     query.setConnection(&connection);
     query.setSql(side.sql);
     query.open();
-    query.copyTo(table);
+    query.copyTo(table, &rowsRead);
     query.close();
     connection.close();
 }
@@ -84,6 +85,7 @@ struct SideJob {
     ResultTable* table = nullptr;
     std::exception_ptr error;
     std::atomic<bool> done{false};
+    std::atomic<qint64> rowsRead{0}; //!< rows copied so far, updated by the copy every few thousand rows
     double seconds = 0;
     std::thread thread;
 
@@ -98,7 +100,7 @@ struct SideJob {
             QElapsedTimer timer;
             timer.start();
             try {
-                fetchSide(*side, *table);
+                fetchSide(*side, *table, rowsRead);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -215,8 +217,14 @@ void HeadlessComparison::fetch(const ComparisonSides& sides,
         progress.rightDone = jobs[1].done;
         progress.leftSeconds = jobs[0].done ? jobs[0].seconds : 0;
         progress.rightSeconds = jobs[1].done ? jobs[1].seconds : 0;
-        progress.leftRows = jobs[0].done && !jobs[0].error ? m_left.storageRowCount() : -1;
-        progress.rightRows = jobs[1].done && !jobs[1].error ? m_right.storageRowCount() : -1;
+        // A side still running is read through its counter only: its table is being filled by its thread.
+        auto rowsOf = [](const SideJob& job, const ResultTable& table) -> qint64 {
+            if (!job.done)
+                return job.rowsRead.load(std::memory_order_relaxed);
+            return job.error ? -1 : table.storageRowCount();
+        };
+        progress.leftRows = rowsOf(jobs[0], m_left);
+        progress.rightRows = rowsOf(jobs[1], m_right);
         if (tick)
             tick(progress);
     };

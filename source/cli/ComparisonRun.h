@@ -40,12 +40,12 @@ struct ComparisonSides {
 //! Puts the command line's option flags into the options, in memory only: nothing reaches the settings.
 void applyOptionOverrides(const CliOptions& options, TririvarParameters& parameters);
 
-//! Rows fetched so far per side, for progress display; -1 while unknown.
+//! Rows fetched so far per side, for progress display.
 struct FetchProgress {
-    bool leftDone = false;   //!< left side fetched
-    bool rightDone = false;  //!< right side fetched
-    qint64 leftRows = -1;    //!< rows of the left side once fetched
-    qint64 rightRows = -1;   //!< rows of the right side once fetched
+    bool leftDone = false;  //!< left side fetched
+    bool rightDone = false; //!< right side fetched
+    qint64 leftRows = -1;   //!< rows of the left side read so far (its row count once fetched); -1 on failure
+    qint64 rightRows = -1; //!< rows of the right side read so far (its row count once fetched); -1 on failure
     double leftSeconds = 0;  //!< time spent on the left side so far
     double rightSeconds = 0; //!< time spent on the right side so far
 };
@@ -66,7 +66,8 @@ public:
     //! Fetches both sides into the result tables: each side connects (without a login prompt), runs its
     //! query and copies the result. Sides on SQLite or PostgreSQL/MySQL servers are fetched at the same time,
     //! each on its own thread and connection; others one after the other. `tick` is called on the calling
-    //! thread about every quarter second while fetching and once at the end. Errors name the side
+    //! thread about every quarter second while fetching (with the rows read so far, which the copy updates
+    //! every few thousand rows) and once at the end. Errors name the side
     //! ("left: ...") and never carry a password.
     void fetch(const ComparisonSides& sides, const std::function<void(const FetchProgress&)>& tick,
                PhaseTimes& times);

@@ -1,14 +1,18 @@
 // SQLite connections through the layer: field kinds and values of the fast copy, nulls, long texts, blobs,
-// errors, read-only opening, the login-prompt protocol, and the query's life on its connection.
+// errors, read-only opening, the login-prompt protocol, the copy's rows-read counter, and the query's life
+// on its connection.
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "PlatformTestSupport.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace platformtest;
 
@@ -33,6 +37,28 @@ QString sqliteString(const QString& file) {
     return QStringLiteral("Provider=SQLite;Data Source=") + file;
 }
 
+//! The values a rows-read counter held, as seen from inside the copy: the SQL function progress_probe(x)
+//! answers x and notes the counter's value each time it has changed. SQLite evaluates it while stepping to
+//! each row, that is, while the copy runs.
+struct CounterProbe {
+    const std::atomic<qint64>* counter = nullptr;
+    QList<qint64> seen;
+
+    void install(sqlite3* db) {
+        const int rc = sqlite3_create_function_v2(
+            db, "progress_probe", 1, SQLITE_UTF8, this,
+            [](sqlite3_context* context, int, sqlite3_value** args) {
+                auto* self = static_cast<CounterProbe*>(sqlite3_user_data(context));
+                const qint64 now = self->counter->load();
+                if (self->seen.isEmpty() || self->seen.last() != now)
+                    self->seen << now;
+                sqlite3_result_value(context, args[0]);
+            },
+            nullptr, nullptr, nullptr);
+        QCOMPARE(rc, SQLITE_OK);
+    }
+};
+
 } // namespace
 
 class TestSqlite : public QObject {
@@ -52,6 +78,7 @@ private Q_SLOTS:
     void loginPromptSecondAttempt();
     void loginPromptCancel();
     void copyIsRepeatableAndForwardFetchWorks();
+    void copyCountsRowsReadAsItGoes();
     void closingTheConnectionClosesItsQueries();
     void duplicateColumnNamesAreMadeUnique();
     void tableNamesExcludeSystemTables();
@@ -317,6 +344,40 @@ void TestSqlite::copyIsRepeatableAndForwardFetchWorks() {
     QCOMPARE(first.storageRowCount(), 2);
     QCOMPARE(second.storageRowCount(), 2);
     QCOMPARE(second.asString(0, 0), QStringLiteral("9007199254740993"));
+}
+
+void TestSqlite::copyCountsRowsReadAsItGoes() {
+    const qint64 rowCount = 3 * AdoQuery::copyProgressStep - 100;
+    const QString file = m_dir.filePath(QStringLiteral("many.db"));
+    makeDatabase(file,
+                 {QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, s TEXT)"),
+                  QStringLiteral("INSERT INTO m WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                 "FROM c WHERE x < %1) SELECT x, 'row ' || x FROM c")
+                      .arg(rowCount)});
+    AdoConnection con;
+    con.setConnectionString(sqliteString(file));
+    con.open();
+    std::atomic<qint64> rowsRead{-1};
+    CounterProbe probe;
+    probe.counter = &rowsRead;
+    probe.install(*static_cast<sqlite3* const*>(con.database().driver()->handle().constData()));
+
+    AdoQuery query;
+    query.setConnection(&con);
+    query.setSql({QStringLiteral("select id, progress_probe(s) from m order by id")});
+    query.open();
+    ResultTable table;
+    for (int run = 0; run < 2; ++run) { // the second copy runs the query again and counts from 0 again
+        probe.seen.clear();
+        query.copyTo(table, &rowsRead);
+        QCOMPARE(rowsRead.load(), rowCount);
+        QCOMPARE(query.copiedRows(), rowCount);
+        QCOMPARE(table.storageRowCount(), rowCount);
+        QCOMPARE(table.asString(rowCount - 1, 1), QStringLiteral("row %1").arg(rowCount));
+        // while the copy ran: every step's count, then the final count only after the copy
+        const QList<qint64> whileCopying{0, AdoQuery::copyProgressStep, 2 * AdoQuery::copyProgressStep};
+        QCOMPARE(probe.seen.mid(probe.seen.indexOf(0)), whileCopying);
+    }
 }
 
 void TestSqlite::closingTheConnectionClosesItsQueries() {
