@@ -1,6 +1,7 @@
 // ODBC through the layer: the data source list, sqliteodbc on a data source and on a driver string (64-bit
-// integers, no file created), FreeTDS for SQL Server (nothing listening, a silent peer), and the database
-// listing's failure path. Needs the private unixODBC configuration of scripts/run-tests.sh.
+// integers, no file created, the copy's rows-read counter), FreeTDS for SQL Server (nothing listening, a
+// silent peer), and the database listing's failure path. Needs the private unixODBC configuration of
+// scripts/run-tests.sh.
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "OdbcDataSources.h"
@@ -13,7 +14,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace platformtest;
+
+namespace {
+
+//! The values a rows-read counter held, as seen from inside a copy through sqliteodbc (which runs SQLite
+//! in this process): every new SQLite connection gets the SQL function progress_probe(x), which answers x
+//! and notes the counter's value each time it has changed.
+struct CounterProbe {
+    static inline const std::atomic<qint64>* counter = nullptr;
+    static inline QList<qint64> seen;
+
+    static void probe(sqlite3_context* context, int, sqlite3_value** args) {
+        const qint64 now = counter->load();
+        if (seen.isEmpty() || seen.last() != now)
+            seen << now;
+        sqlite3_result_value(context, args[0]);
+    }
+    static int install(sqlite3* db, char**, const sqlite3_api_routines*) {
+        return sqlite3_create_function_v2(db, "progress_probe", 1, SQLITE_UTF8, nullptr, &probe, nullptr,
+                                          nullptr, nullptr);
+    }
+};
+
+} // namespace
 
 class TestOdbc : public QObject {
     Q_OBJECT
@@ -23,6 +49,7 @@ private Q_SLOTS:
     void sqliteDataSource_data();
     void sqliteDataSource();
     void sqliteDriverStringDoesNotCreateFiles();
+    void copyCountsRowsReadAsItGoes();
     void sqlServerUnreachable_data();
     void sqlServerUnreachable();
     void sqlServerSilentPeerTimesOut();
@@ -114,6 +141,52 @@ void TestOdbc::sqliteDriverStringDoesNotCreateFiles() {
     const QString error = errorOf([&] { OpenConnection(con); });
     QVERIFY2(error.contains(QStringLiteral("connect failed")), qPrintable(error));
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestOdbc::copyCountsRowsReadAsItGoes() {
+    const qint64 rowCount = 3 * AdoQuery::copyProgressStep - 100;
+    const QString file = m_dir.filePath(QStringLiteral("many.db"));
+    const QString name = QStringLiteral("many-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, s TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO m WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                      "FROM c WHERE x < %1) SELECT x, 'row ' || x FROM c")
+                           .arg(rowCount)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    std::atomic<qint64> rowsRead{-1};
+    CounterProbe::counter = &rowsRead;
+    CounterProbe::seen.clear();
+    QCOMPARE(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CounterProbe::install)), SQLITE_OK);
+    struct Cancel {
+        ~Cancel() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&CounterProbe::install)); }
+    } cancel;
+
+    // StepAPI=1: sqliteodbc steps the statement as rows are fetched (by default it reads the whole result
+    // when the statement runs), so the probe runs during the copy
+    AdoConnection con;
+    con.setConnectionString(QStringLiteral("Driver={SQLite3};Database=%1;StepAPI=1").arg(file));
+    OpenConnection(con);
+    QCOMPARE(con.backend(), Backend::Odbc);
+    AdoQuery query;
+    query.setConnection(&con);
+    query.setSql({QStringLiteral("select id, progress_probe(s) from m order by id")});
+    query.open();
+    ResultTable table;
+    query.copyTo(table, &rowsRead);
+    QCOMPARE(rowsRead.load(), rowCount);
+    QCOMPARE(query.copiedRows(), rowCount);
+    QCOMPARE(table.storageRowCount(), rowCount);
+    QCOMPARE(table.asString(rowCount - 1, 1), QStringLiteral("row %1").arg(rowCount));
+    // while the copy ran: every step's count, then the final count only after the copy
+    const QList<qint64> whileCopying{0, AdoQuery::copyProgressStep, 2 * AdoQuery::copyProgressStep};
+    QCOMPARE(CounterProbe::seen.mid(CounterProbe::seen.indexOf(0)), whileCopying);
 }
 
 void TestOdbc::sqlServerUnreachable_data() {
