@@ -4,7 +4,7 @@
 # peak memory, and ririvar-cli's time as a ratio of each peer's; then ririvar-cli's phase timings.
 # Checks ririvar-cli's four counts against expected.json (exit 1 on a mismatch).
 #   bench/run-cli.sh BUILD_DIR [N...]        (default N: 100000 1000000)
-# Data: python3 ../shared/bench/gen.py N --out BUILD_DIR/benchdata/N, made only when missing.
+# Data: BUILD_DIR/benchdata/N from ../shared/bench/gen.py, made by bench/bench-data.sh only when missing.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -13,7 +13,6 @@ sizes=("$@")
 
 cli="$build/app/ririvar-cli"
 shared="$(cd "$(dirname "$0")/.." && pwd)/../shared/bench"
-gen=${RIRIVAR_BENCH_GEN:-$shared/gen.py}
 pandas_peer=${RIRIVAR_BENCH_PANDAS:-$shared/diff_pandas.py}
 [ -x "$cli" ] || { echo "run-cli: $cli is missing; build first" >&2; exit 2; }
 for tool in sqlite3 sqldiff /usr/bin/time; do
@@ -26,11 +25,7 @@ trap 'rm -rf "$settings"' EXIT
 export AppData="$settings"
 
 for n in "${sizes[@]}"; do
-    data="$build/benchdata/$n"
-    if [ ! -f "$data/expected.json" ] || [ ! -f "$data/left.db" ] || [ ! -f "$data/right.db" ]; then
-        echo "run-cli: generating $n rows in $data" >&2
-        python3 "$gen" "$n" --out "$data" >&2
-    fi
+    "$(dirname "$0")/bench-data.sh" "$build" "$n" >/dev/null
 done
 
 python3 - "$cli" "$pandas_peer" "$build" "${sizes[@]}" <<'PY'

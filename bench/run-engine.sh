@@ -8,8 +8,7 @@ build=${1:-$root/build-engine}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target bench_engine
 for n in 100000 1000000; do
-    data=$build/benchdata/$n
-    [ -f "$data/expected.json" ] || python3 "$root/../shared/bench/gen.py" "$n" --out "$data"
+    data=$("$here/bench-data.sh" "$build" "$n")
     echo "== N = $n"
     "$build/bench/bench_engine" "$data"
 done

@@ -11,8 +11,7 @@ build=${1:-$root/build-platform}
 n=${2:-1000000}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target bench_fetch >/dev/null
-data=$build/benchdata/$n
-[ -f "$data/left.db" ] || python3 "$root/../shared/bench/gen.py" "$n" --out "$data" >/dev/null
+data=$("$here/bench-data.sh" "$build" "$n")
 command -v sqlite3 >/dev/null || { echo "run-fetch: sqlite3 is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 
 now() { date +%s.%N; }
