@@ -10,8 +10,14 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 
+#include <QSet>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +33,8 @@ struct Store {
     QString programBase;      //!< override of the program base; empty = running program
     bool dirty = false;       //!< set by every SetParam
     bool userFileUnreadable = false; //!< the user file existed at loading but could not be read
+    QString userFileError;           //!< why the user file could not be read
+    QString defaultsFileError;       //!< why the defaults file could not be read
 };
 
 Store& store() {
@@ -130,30 +138,69 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-//! Reads a settings file into lines; false when the file exists but cannot be read.
-bool readLines(const QString& path, QStringList& lines) {
+//! Settings files are small; a larger "file" is not one (a device such as /dev/zero would never end).
+constexpr qint64 maxSettingsFileBytes = 16 * 1024 * 1024;
+
+//! Reads a settings file into lines; false, with the reason, when the file exists but cannot be read. Only
+//! regular files are read (opened without waiting, so a FIFO cannot block the program), up to the bound.
+bool readLines(const QString& path, QStringList& lines, QString& error) {
     lines.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    }
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        error = QStringLiteral("it is not a regular file");
+    } else {
+        bytes.resize(qsizetype(qMin<qint64>(st.st_size, maxSettingsFileBytes)) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                if (filled > maxSettingsFileBytes)
+                    break;
+                bytes.resize(qMin<qint64>(maxSettingsFileBytes + 1, filled * 2 + 4096));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            filled += n;
+        }
+        bytes.truncate(filled);
+        if (error.isEmpty() && filled > maxSettingsFileBytes)
+            error = QStringLiteral("it is larger than %1 bytes").arg(maxSettingsFileBytes);
+    }
+    ::close(fd);
+    if (!error.isEmpty())
         return false;
     lines = splitLines(decodeSettingsText(bytes));
     return true;
 }
 
-//! The defaults list: sorted, and a line equal ignoring case to one already taken is dropped.
+//! The defaults list: sorted, and a line equal ignoring case to one already taken is dropped (one pass with
+//! a set of case-folded lines, so large files load in n log n).
 QStringList defaultsFromLines(const QStringList& lines) {
     QStringList sorted = lines;
     sortLinesNoCase(sorted);
     QStringList result;
+    QSet<QString> taken;
+    taken.reserve(sorted.size());
     for (const QString& line : std::as_const(sorted)) {
-        const bool duplicate = std::any_of(result.cbegin(), result.cend(), [&](const QString& kept) {
-            return QString::compare(kept, line, Qt::CaseInsensitive) == 0;
-        });
-        if (!duplicate)
-            result << line;
+        const QString folded = line.toCaseFolded();
+        if (taken.contains(folded))
+            continue;
+        taken.insert(folded);
+        result << line;
     }
     return result;
 }
@@ -300,14 +347,16 @@ void LoadUserParams(const QString& userName) {
 
     s.userList.clear();
     s.userFileUnreadable = false;
-    if (QFileInfo::exists(s.userFilePath) && !readLines(s.userFilePath, s.userList)) {
+    s.userFileError.clear();
+    if (QFileInfo::exists(s.userFilePath) && !readLines(s.userFilePath, s.userList, s.userFileError)) {
         s.userList.clear();
         s.userFileUnreadable = true;
     }
 
     s.defaultsList.clear();
+    s.defaultsFileError.clear();
     QStringList lines;
-    if (QFileInfo::exists(s.defaultsFilePath) && readLines(s.defaultsFilePath, lines))
+    if (QFileInfo::exists(s.defaultsFilePath) && readLines(s.defaultsFilePath, lines, s.defaultsFileError))
         s.defaultsList = defaultsFromLines(lines);
 }
 
@@ -397,4 +446,12 @@ QString UserParamsFilePath() {
 
 QString DefaultParamsFilePath() {
     return store().defaultsFilePath;
+}
+
+QString UserParamsReadError() {
+    return store().userFileError;
+}
+
+QString DefaultParamsReadError() {
+    return store().defaultsFileError;
 }

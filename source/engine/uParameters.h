@@ -51,7 +51,9 @@ void InitUserParams();
 void InitUserParams(const QStringList& arguments);
 
 //! Selects the user and (re)loads the user list and the defaults list from their files. A missing or
-//! unreadable file gives an empty list; nothing is reported. Does not change the dirty flag.
+//! unreadable file gives an empty list; nothing is reported (UserParamsReadError and DefaultParamsReadError
+//! tell why a file was not read). Only regular files up to 16 MiB are read: a FIFO or a device is not a
+//! settings file. Does not change the dirty flag.
 void LoadUserParams(const QString& userName);
 
 //! Value of Name from the user list, else from the defaults list, else Default. Names ignore letter case;
@@ -89,3 +91,10 @@ void ResetUserParams();
 
 //! Path of the defaults file (empty before loading).
 [[nodiscard]] QString DefaultParamsFilePath();
+
+//! Why the user settings file that exists could not be read at loading ("it is not a regular file", the
+//! system's reason); empty when it was read or does not exist.
+[[nodiscard]] QString UserParamsReadError();
+
+//! Why the defaults file that exists could not be read at loading; empty when it was read or does not exist.
+[[nodiscard]] QString DefaultParamsReadError();
