@@ -1,9 +1,9 @@
 // Report writers of ririvar-cli on a small hand-made comparison: every format against a golden file,
-// the quoting rules, password masking, and a device that refuses data.
+// the quoting rules, and a device that refuses data.
 // Set RIRIVAR_UPDATE_GOLDEN=1 to rewrite the golden files from the current output (then review the diff).
 #include "ReportWriter.h"
 
-#include "ConnectionText.h"
+#include "ConnectionStringEntries.h"
 #include "ERirivar.h"
 #include "ReportOutput.h"
 
@@ -19,7 +19,7 @@ namespace {
 ComparisonReport sampleReport(RowSelection selection) {
     ComparisonReport r;
     r.leftSource =
-        maskPasswords(QStringLiteral("Provider=PostgreSQL;Server=db1;User ID=ann;Password=s3cret"));
+        maskConnectionString(QStringLiteral("Provider=PostgreSQL;Server=db1;User ID=ann;Password=s3cret"));
     r.leftSql = QStringLiteral("select id, name, price, shipped, extra\nfrom orders");
     r.rightSource = QStringLiteral("Provider=SQLite;Data Source=/data/right.db");
     r.rightSql = QStringLiteral("select * from orders");
@@ -102,8 +102,6 @@ private Q_SLOTS:
     void htmlIsSelfContainedAndEscaped();
     void valueQuoting_data();
     void valueQuoting();
-    void passwordsAreMasked_data();
-    void passwordsAreMasked();
     void refusedWriteIsAnError();
     void textIsWrittenAsUtf8();
 };
@@ -213,34 +211,6 @@ void TestReportWriter::valueQuoting() {
     QFETCH(QString, csv);
     QCOMPARE(quotedValue(value), text);
     QCOMPARE(csvField(value), csv);
-}
-
-void TestReportWriter::passwordsAreMasked_data() {
-    QTest::addColumn<QString>("connection");
-    QTest::addColumn<QString>("masked");
-    QTest::addColumn<QStringList>("secrets");
-    QTest::newRow("password_entry") << "Provider=X;User ID=a;Password=pw1;Data Source=d"
-                                    << "Provider=X;User ID=a;Password=***;Data Source=d"
-                                    << QStringList{"pw1"};
-    QTest::newRow("pwd_any_case_with_blank") << "DRIVER={x}; pwd=Zz9"
-                                             << "DRIVER={x}; pwd=***" << QStringList{"Zz9"};
-    QTest::newRow("braced_value_with_separator")
-        << "Driver={PostgreSQL Unicode};PWD={p;w}}d};UID=u"
-        << "Driver={PostgreSQL Unicode};PWD=***;UID=u" << QStringList{"{p;w}}d}", "p;w}d"};
-    QTest::newRow("empty_password_stays") << "Provider=X;Password=;A=b"
-                                          << "Provider=X;Password=;A=b" << QStringList{};
-    QTest::newRow("no_password") << "Provider=SQLite;Data Source=/a=b.db"
-                                 << "Provider=SQLite;Data Source=/a=b.db" << QStringList{};
-}
-
-void TestReportWriter::passwordsAreMasked() {
-    QFETCH(QString, connection);
-    QFETCH(QString, masked);
-    QFETCH(QStringList, secrets);
-    QCOMPARE(maskPasswords(connection), masked);
-    QCOMPARE(passwordsOf(connection), secrets);
-    for (const QString& secret : secrets)
-        QVERIFY(!withoutSecrets(QStringLiteral("login failed for ") + secret, secrets).contains(secret));
 }
 
 void TestReportWriter::refusedWriteIsAnError() {

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void dataLinkFile_data();
     void dataLinkFile();
     void freetdsServers();
+    void passwordsAreMasked_data();
     void passwordsAreMasked();
     void bracketedNames_data();
     void bracketedNames();
@@ -240,11 +241,60 @@ void TestConnectionStrings::freetdsServers() {
     QCOMPARE(sales.tdsVersion, QStringLiteral("7.4"));
 }
 
+void TestConnectionStrings::passwordsAreMasked_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("masked");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::newRow("password_entry") << "Provider=X;User ID=a;Password=pw1;Data Source=d"
+                                    << "Provider=X;User ID=a;Password=***;Data Source=d" << QStringList{"pw1"};
+    QTest::newRow("pwd_any_case_with_blank") << "DRIVER={x}; pwd=Zz9"
+                                             << "DRIVER={x}; pwd=***" << QStringList{"Zz9"};
+    QTest::newRow("braced_value_with_separator")
+        << "Driver={PostgreSQL Unicode};PWD={p;w}}d};UID=u"
+        << "Driver={PostgreSQL Unicode};PWD=***;UID=u" << QStringList{"p;w}d", "{p;w}}d}"};
+    QTest::newRow("double_quoted_with_separator")
+        << "Provider=SQLOLEDB.1;Password=\"Pw9x;Secret\";User ID=sa;Data Source=h"
+        << "Provider=SQLOLEDB.1;Password=***;User ID=sa;Data Source=h"
+        << QStringList{"Pw9x;Secret", "\"Pw9x;Secret\""};
+    QTest::newRow("single_quoted_through_msdasql")
+        << "Provider=MSDASQL.1;Password='Pw9x;Secret';Persist Security Info=False;Data Source=dsn"
+        << "Provider=MSDASQL.1;Password=***;Persist Security Info=False;Data Source=dsn"
+        << QStringList{"Pw9x;Secret", "'Pw9x;Secret'"};
+    QTest::newRow("jet_database_password")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=Jx7q"
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=***"
+        << QStringList{"Jx7q"};
+    QTest::newRow("blanks_around_value_stay") << "Provider=X; Password =  a b  ;Y=1"
+                                              << "Provider=X; Password =  ***  ;Y=1" << QStringList{"a b"};
+    QTest::newRow("text_after_the_closing_quote") << "Password='ab'cd;Y=1"
+                                                  << "Password=***;Y=1" << QStringList{"ab", "'ab'cd"};
+    QTest::newRow("unclosed_quote_runs_to_the_end")
+        << "Provider=X;Password=\"abc;Data Source=d"
+        << "Provider=X;Password=***" << QStringList{"abc;Data Source=d", "\"abc;Data Source=d"};
+    QTest::newRow("empty_password_stays") << "Provider=X;Password=;A=b"
+                                          << "Provider=X;Password=;A=b" << QStringList{};
+    QTest::newRow("no_password") << "Provider=SQLite;Data Source=/a=b.db"
+                                 << "Provider=SQLite;Data Source=/a=b.db" << QStringList{};
+}
+
 void TestConnectionStrings::passwordsAreMasked() {
-    QCOMPARE(
-        withoutPassword(QStringLiteral("login failed for secret99 at secret99"), QStringLiteral("secret99")),
-        QStringLiteral("login failed for **** at ****"));
-    QCOMPARE(withoutPassword(QStringLiteral("text"), QString()), QStringLiteral("text"));
+    QFETCH(QString, connection);
+    QFETCH(QString, masked);
+    QFETCH(QStringList, secrets);
+    QCOMPARE(maskConnectionString(connection), masked);
+    QCOMPARE(connectionStringSecrets(connection), secrets);
+    // the masked text reads as the same entries, with "***" for each secret value
+    const auto before = ConnectionStringEntries::parse(connection).entries();
+    const auto after = ConnectionStringEntries::parse(masked).entries();
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(after[i].name, before[i].name);
+        const bool hidden = isSecretName(before[i].name) && !before[i].value.isEmpty();
+        QCOMPARE(after[i].value, hidden ? QStringLiteral("***") : before[i].value);
+    }
+    for (const QString& secret : secrets)
+        QVERIFY(!withoutSecrets(QStringLiteral("login failed for ") + secret, secrets).contains(secret));
+    QCOMPARE(withoutSecrets(QStringLiteral("text"), {}), QStringLiteral("text"));
 }
 
 void TestConnectionStrings::bracketedNames_data() {
