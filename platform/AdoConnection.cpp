@@ -7,10 +7,15 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +27,12 @@ LoginPromptHandler& defaultLoginHandler() {
 QString nextConnectionName() {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("ririvar-connection-%1").arg(++counter);
+}
+
+//! Sets up Qt's list of SQL drivers once, on one thread (see the header).
+void prepareSqlDrivers() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)QSqlDatabase::drivers(); });
 }
 
 QString errorText(const QSqlError& error) {
@@ -69,15 +80,72 @@ QSqlDatabase AdoConnection::database() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void AdoConnection::fail(const QString& message, const ConnectionTarget& target) {
-    throw ERirivarError(withoutPassword(message, target.password));
+void AdoConnection::fail(const QString& message) {
+    throw ERirivarError(withoutSecrets(message, m_secrets));
+}
+
+void AdoConnection::receiveNotice(void* connection, const char* message) {
+    auto* self = static_cast<AdoConnection*>(connection);
+    if (!self->m_noticeHandler)
+        return;
+    QString text = QString::fromUtf8(message);
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    self->m_noticeHandler(withoutSecrets(text, self->m_secrets));
+}
+
+void AdoConnection::secureSession(const QSqlDatabase& db, const ConnectionTarget& target) {
+    const QVariant handle = db.driver()->handle();
+    if (target.qtDriver == QLatin1StringView("QSQLITE") && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+        // No extension can be loaded (neither load_extension() in SQL nor through the C API), no other file
+        // attached, and every write refused even where the file's permissions would allow one.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        sqlite3_enable_load_extension(raw, 0);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA query_only = 1")))
+            fail(QStringLiteral("Cannot make the SQLite connection read-only: ") + errorText(pragma.lastError()));
+        // Reading through a memory map saves a copy of every page; the file is only read.
+        pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    } else if (target.qtDriver == QLatin1StringView("QPSQL") && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
+        // libpq would print notices on standard error; they go to the notice handler instead.
+        PQsetNoticeProcessor(*static_cast<PGconn* const*>(handle.data()), &AdoConnection::receiveNotice, this);
+    }
+    m_readOnlyStatement.clear();
+    if (target.backend == Backend::PostgreSql)
+        // Also the text forms the result reader relies on: ISO dates, and floats written exactly.
+        m_readOnlyStatement = QStringLiteral(
+            "SET default_transaction_read_only = on; SET datestyle = ISO; SET extra_float_digits = 3");
+    else if (target.backend == Backend::Odbc && target.probeProtocol == ServerProtocol::PostgreSql)
+        m_readOnlyStatement = QStringLiteral("SET default_transaction_read_only = on");
+    else if (target.backend == Backend::MySql)
+        m_readOnlyStatement = QStringLiteral("SET SESSION TRANSACTION READ ONLY");
+    if (!m_readOnlyStatement.isEmpty()) {
+        QSqlQuery session(db);
+        if (!session.exec(m_readOnlyStatement))
+            fail(QStringLiteral("Cannot make the session read-only: ") + errorText(session.lastError()));
+    }
+}
+
+void AdoConnection::beforeStatement() {
+    if (m_readOnlyStatement.isEmpty() || !isConnected())
+        return;
+    // A statement may have turned the session's default off (set_config() is a function a query can call);
+    // the next statement starts read-only again.
+    QSqlQuery session(database());
+    if (!session.exec(m_readOnlyStatement))
+        fail(QStringLiteral("Cannot make the session read-only: ") + errorText(session.lastError()));
 }
 
 void AdoConnection::open() {
     if (isConnected())
         return;
+    prepareSqlDrivers();
     ConnectionTarget target = translateConnectionString(m_connectionString, m_loginTimeout);
-    const QString passwordInString = target.password;
+    m_secrets = target.secrets;
 
     if (m_loginPrompt) {
         const LoginPromptHandler& handler = m_loginHandler ? m_loginHandler : defaultLoginHandler();
@@ -89,6 +157,9 @@ void AdoConnection::open() {
             target.applyCredentials(answer->userName, answer->password);
         }
     }
+    for (const QString& secret : {target.password, odbcQuoted(target.password)})
+        if (!secret.isEmpty() && !m_secrets.contains(secret))
+            m_secrets << secret;
 
     if (!QSqlDatabase::isDriverAvailable(target.qtDriver))
         throw ERirivarError(QStringLiteral("The database driver %1 is not installed (available: %2)")
@@ -104,6 +175,11 @@ void AdoConnection::open() {
         fileToOpen = target.file;
     } else if (target.backend == Backend::Access) {
         fileToOpen = AccessSnapshot::ensure(target.file);
+    }
+    try {
+        probeServer(target.probeProtocol, target.probeHost, target.probePort, target.loginTimeout);
+    } catch (const ERirivarError& e) {
+        fail(e.message());
     }
 
     const QString name = nextConnectionName();
@@ -133,10 +209,11 @@ void AdoConnection::open() {
             break;
         }
         if (db.open()) {
-            if (target.qtDriver == QLatin1StringView("QSQLITE")) {
-                // Reading through a memory map saves a copy of every page; the file is only read.
-                QSqlQuery pragma(db);
-                pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+            try {
+                secureSession(db, target);
+            } catch (const ERirivarError& e) {
+                failure = e.message();
+                db.close();
             }
         } else {
             failure = errorText(db.lastError());
@@ -149,10 +226,11 @@ void AdoConnection::open() {
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(name);
-        fail(withoutPassword(failure, passwordInString), target);
+        fail(failure);
     }
     m_connectionName = name;
     m_backend = target.backend;
+    m_syntax = target.syntax;
     Q_EMIT connectedChanged(true);
 }
 

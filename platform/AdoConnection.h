@@ -8,9 +8,18 @@
 //   LoginPrompt      -> loginPrompt() / setLoginPrompt()
 //   Connected        -> isConnected() / setConnected(), open(), close()
 //
-// The program only reads: SQLite files and snapshots are opened read-only and a missing file is never
-// created. Every attempt is bounded by the login timeout ("Connect Timeout" in the string, else
-// loginTimeout()). Error texts carry the driver's own message and never the password.
+// The program only reads: SQLite files and snapshots are opened read-only, with extension loading off and
+// writes refused (query_only), and a missing file is never created; PostgreSQL sessions are read-only from
+// the login on and again before every statement (a statement cannot make the next one writable); MySQL
+// sessions are switched to read-only transactions; ODBC connections ask for read-only access. Every attempt
+// is bounded by the login timeout ("Connect Timeout" in the string, else loginTimeout()), also against a
+// server that accepts and never answers (ServerProbe.h). Error texts carry the driver's own message and
+// never a password. Server notices (PostgreSQL WARNING/NOTICE) go to the notice handler, and nowhere else.
+//
+// Qt's SQL module keeps its list of drivers in a global that it sets up on first use without a lock; opening
+// connections on two threads at the same time could register its clean-up twice, and the clean-up then runs
+// forever when the application object is destroyed. The first opening in the process therefore sets that
+// list up alone (std::call_once) before any connection is made.
 #pragma once
 
 #include "ConnectionTarget.h"
@@ -39,6 +48,10 @@ struct LoginAnswer {
 
 //! The login dialog: returns the user's answer, or no value for Cancel.
 using LoginPromptHandler = std::function<std::optional<LoginAnswer>(const LoginRequest&)>;
+
+//! Receives a message the server sent beside the results ("WARNING:  ..."), without its line end. Called on
+//! the thread that runs the statement.
+using NoticeHandler = std::function<void(const QString&)>;
 
 //! A database connection with an OLE DB style connection string.
 class AdoConnection : public QObject {
@@ -82,6 +95,8 @@ public:
 
     //! The backend of the open connection (valid while connected).
     [[nodiscard]] Backend backend() const { return m_backend; }
+    //! How the database of the open connection reads SQL (valid while connected).
+    [[nodiscard]] SqlSyntax syntax() const { return m_syntax; }
     //! The Qt SQL connection name while open, else empty. Use it for short-lived QSqlDatabase handles only.
     [[nodiscard]] QString connectionName() const { return m_connectionName; }
     //! A handle on the open Qt SQL connection (invalid when closed); do not keep it beyond the call.
@@ -95,6 +110,12 @@ public:
     //! Sets the process-wide login prompt (the program's "Database Login" dialog; tests install a script).
     static void setDefaultLoginPromptHandler(LoginPromptHandler handler);
 
+    //! Where server notices go (none by default: they are dropped). Set it before open().
+    void setNoticeHandler(NoticeHandler handler) { m_noticeHandler = std::move(handler); }
+
+    //! The secret values of the connection string and of the last login, for cleaning messages about it.
+    [[nodiscard]] QStringList secrets() const { return m_secrets; }
+
 Q_SIGNALS:
     //! The connection was opened or closed.
     void connectedChanged(bool connected);
@@ -103,13 +124,22 @@ private:
     friend class AdoQuery;
     void attach(AdoQuery* query);
     void detach(AdoQuery* query);
-    [[noreturn]] void fail(const QString& message, const ConnectionTarget& target);
+    [[noreturn]] void fail(const QString& message);
+    //! Makes the session read-only where a statement could have changed that (before every statement).
+    void beforeStatement();
+    //! Read-only settings of a freshly opened Qt SQL connection; raises when one cannot be made.
+    void secureSession(const QSqlDatabase& db, const ConnectionTarget& target);
+    static void receiveNotice(void* connection, const char* message);
 
     QString m_connectionString;          //!< as set
     bool m_loginPrompt = true;           //!< ask for user and password at open
     int m_loginTimeout = 15;             //!< seconds
     QString m_connectionName;            //!< QSqlDatabase connection name while open
     Backend m_backend = Backend::Sqlite; //!< backend of the open connection
+    SqlSyntax m_syntax = SqlSyntax::Unknown; //!< how the open connection's database reads SQL
+    QString m_readOnlyStatement;         //!< SQL that makes the session read-only again, or empty
+    QStringList m_secrets;               //!< secret values of the string and the last login
+    NoticeHandler m_noticeHandler;       //!< where server notices go
     QList<AdoQuery*> m_queries;          //!< queries on this connection (closed with it)
     LoginPromptHandler m_loginHandler;   //!< this connection's login prompt, if set
 };

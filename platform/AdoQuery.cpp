@@ -5,6 +5,9 @@
 #include "AdoConnection.h"
 #include "ERirivar.h"
 #include "FieldKindMapping.h"
+#include "PostgresCursor.h"
+#include "QueryCursor.h"
+#include "ReadOnlySql.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
@@ -15,8 +18,10 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -99,7 +104,7 @@ bool parseZone(const unsigned char* s, int len, int& i, int& offsetSeconds) {
 
 //! Parses ISO date, date-time or time text into naive date-time parts (a time alone gets the day 1899-12-30).
 //! A zone suffix is applied, giving UTC parts, as SQLite's date functions do.
-bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
+static bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
     while (len > 0 && s[len - 1] == ' ')
         --len;
     int i = 0;
@@ -137,39 +142,21 @@ bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-//! Raised inside a copy when a column holds a value its kind cannot take (text in an INTEGER or DATETIME
-//! column of SQLite): the copy starts again with that column as ftString, so no value is lost.
-struct DemoteToText {
-    int field;
-};
-
-class AdoQuery::Cursor {
-public:
-    virtual ~Cursor() = default;
-    //! Field definitions of the result.
-    virtual QList<FieldDef> fields() = 0;
-    //! Next row; false after the last.
-    virtual bool next() = 0;
-    //! Value of a field of the current row.
-    [[nodiscard]] virtual QVariant value(int field) const = 0;
-    //! Copies all rows from the first one into the table, whose loading has begun; stores the rows read so
-    //! far into rowsRead (if given) every AdoQuery::copyProgressStep rows.
-    virtual qsizetype copyRows(ResultTable& table, const QList<FieldDef>& fields,
-                               std::atomic<qint64>* rowsRead) = 0;
-};
-
 namespace {
 
 QString sqliteError(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-//! Stores the rows copied so far every copyProgressStep rows: one well-predicted test per row on the hot
-//! path, and a relaxed store (a plain move on common processors) for the thread that shows progress.
-inline void reportProgress(std::atomic<qint64>* rowsRead, qsizetype rows) {
-    static_assert((AdoQuery::copyProgressStep & (AdoQuery::copyProgressStep - 1)) == 0);
-    if ((rows & (AdoQuery::copyProgressStep - 1)) == 0 && rowsRead)
-        rowsRead->store(rows, std::memory_order_relaxed);
+//! Whether a double is an integer that a 64-bit integer holds exactly.
+bool isExactInteger(double d) {
+    return std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+//! Whether a 64-bit integer is held exactly by a double.
+bool isExactDouble(qint64 v) {
+    constexpr qint64 limit = qint64(1) << 53;
+    return v >= -limit && v <= limit;
 }
 
 //! Result reader on the sqlite3 handle of a QSQLITE connection.
@@ -189,15 +176,16 @@ public:
             throw ERirivarError(sqliteError(db));
         if (!m_stmt)
             throw ERirivarError(QStringLiteral("The SQL text is empty"));
-        if (sqlite3_column_count(m_stmt) == 0) {
-            const int rc = sqlite3_step(m_stmt);
-            const QString error = rc == SQLITE_DONE || rc == SQLITE_ROW ? QString() : sqliteError(db);
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw ERirivarError(error.isEmpty() ? QStringLiteral("The SQL statement returns no result set")
-                                                : error);
-        }
         try {
+            // SQLite prepares the first statement only; one that follows is refused, not dropped.
+            const char* end = text.constData() + text.size();
+            sqlite3_stmt* next = nullptr;
+            const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, nullptr);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next)
+                throw ERirivarError(QStringLiteral("only one statement is run; remove what follows the \";\""));
+            if (sqlite3_column_count(m_stmt) == 0) // never run: it would not give rows anyway
+                throw ERirivarError(QStringLiteral("The SQL statement returns no result set"));
             start();
         } catch (...) {
             // a throwing constructor runs no destructor, and an unfinalized statement keeps the connection
@@ -298,34 +286,38 @@ public:
                     table.loadNull(c);
                     continue;
                 }
+                // A value its column's kind cannot hold exactly (a fraction or a huge number in an integer
+                // column, text in a number column, a malformed date-time) makes the whole column text.
                 switch (plan[c]) {
                 case Plan::Int:
                     if (type == SQLITE_INTEGER)
                         table.loadInt(c, sqlite3_value_int64(value));
-                    else if (type == SQLITE_FLOAT)
-                        table.loadFloat(c, sqlite3_value_double(value));
+                    else if (type == SQLITE_FLOAT && isExactInteger(sqlite3_value_double(value)))
+                        table.loadInt(c, qint64(sqlite3_value_double(value)));
                     else
-                        loadFallback(table, st, c);
+                        throw DemoteToText{c};
                     break;
-                case Plan::Bool:
-                    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                        table.loadInt(c, sqlite3_value_double(value) != 0 ? 1 : 0);
-                    else
-                        loadFallback(table, st, c);
+                case Plan::Bool: {
+                    const double v = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(value) : -1;
+                    if (v != 0 && v != 1)
+                        throw DemoteToText{c};
+                    table.loadInt(c, v == 1 ? 1 : 0);
                     break;
+                }
                 case Plan::Float:
-                    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                    if (type == SQLITE_FLOAT)
                         table.loadFloat(c, sqlite3_value_double(value));
+                    else if (type == SQLITE_INTEGER && isExactDouble(sqlite3_value_int64(value)))
+                        table.loadFloat(c, double(sqlite3_value_int64(value)));
                     else
-                        loadFallback(table, st, c);
+                        throw DemoteToText{c};
                     break;
                 case Plan::DateTime: {
                     const unsigned char* text = sqlite3_column_text(st, c);
                     const int len = sqlite3_column_bytes(st, c);
-                    if (type == SQLITE_TEXT && parseIsoDateTime(text, len, dt))
-                        table.loadDateTime(c, dt);
-                    else
-                        loadFallback(table, st, c);
+                    if (type != SQLITE_TEXT || !parseIsoDateTime(text, len, dt))
+                        throw DemoteToText{c};
+                    table.loadDateTime(c, dt);
                     break;
                 }
                 case Plan::Text:
@@ -343,22 +335,13 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows);
             step();
         }
         return rows;
     }
 
 private:
-    //! A value of a number or date-time column that its kind cannot hold: the column is loaded as text.
-    static void loadFallback(ResultTable& table, sqlite3_stmt* st, int c) {
-        try {
-            loadTextOf(table, st, c);
-        } catch (const ERirivarError&) {
-            throw DemoteToText{c};
-        }
-    }
-
     static void loadTextOf(ResultTable& table, sqlite3_stmt* st, int c) {
         const unsigned char* text = sqlite3_column_text(st, c);
         table.loadText(c, QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(st, c)));
@@ -451,7 +434,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows);
         }
         if (m_query.lastError().isValid())
             throw ERirivarError(m_query.lastError().text());
@@ -461,30 +444,37 @@ public:
 private:
     static void loadValue(ResultTable& table, int c, FieldKind kind, const QVariant& v) {
         switch (storageOf(kind)) {
-        case FieldStorage::Integer:
+        case FieldStorage::Integer: {
+            // Only values the kind holds exactly: "t"/"f" and 0/1 for booleans, whole numbers otherwise.
+            qint64 whole = 0;
+            bool ok = false;
             if (v.typeId() == QMetaType::QString) {
                 const QString s = v.toString();
-                if (kind == FieldKind::ftBoolean &&
-                    (s == QLatin1StringView("t") || s == QLatin1StringView("f")))
-                    table.loadInt(c, s == QLatin1StringView("t") ? 1 : 0);
-                else
-                    table.loadText(c, s.toUtf8());
+                if (kind == FieldKind::ftBoolean && (s == u"t" || s == u"f")) {
+                    whole = s == u"t" ? 1 : 0;
+                    ok = true;
+                } else {
+                    whole = s.toLongLong(&ok);
+                }
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                ok = isExactInteger(v.toDouble());
+                whole = ok ? qint64(v.toDouble()) : 0;
             } else {
-                table.loadInt(c, v.toLongLong());
+                whole = v.toLongLong(&ok);
             }
+            if (!ok || (kind == FieldKind::ftBoolean && whole != 0 && whole != 1))
+                throw DemoteToText{c};
+            table.loadInt(c, whole);
             break;
-        case FieldStorage::Float:
-            if (v.typeId() == QMetaType::QString) {
-                bool ok = false;
-                const double d = v.toString().toDouble(&ok);
-                if (ok)
-                    table.loadFloat(c, d);
-                else
-                    table.loadText(c, v.toString().toUtf8());
-            } else {
-                table.loadFloat(c, v.toDouble());
-            }
+        }
+        case FieldStorage::Float: {
+            bool ok = false;
+            const double d = v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : v.toDouble(&ok);
+            if (!ok)
+                throw DemoteToText{c};
+            table.loadFloat(c, d);
             break;
+        }
         case FieldStorage::DateTime:
             if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = v.toDateTime();
@@ -575,38 +565,29 @@ void AdoQuery::open() {
     const QSqlDatabase db = m_connection->database();
     std::unique_ptr<Cursor> cursor;
     const QVariant handle = db.driver()->handle();
+    const SqlSyntax syntax = m_connection->syntax();
+    // The text as the database gets it, checked as that database reads it.
+    QString sql = sqlText();
+    if (m_connection->backend() == Backend::Access)
+        sql = accessSqlForSqlite(sql);
+    else if (db.driverName() == QLatin1StringView("QPSQL"))
+        sql = requoteBracketedNames(sql, u'"');
+    else if (db.driverName() == QLatin1StringView("QMYSQL"))
+        sql = requoteBracketedNames(sql, u'`');
+    if (!m_programStatement)
+        checkReadOnlySql(sql, syntax);
+    m_connection->beforeStatement();
     if (db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
         qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
-        const QString sql =
-            m_connection->backend() == Backend::Access ? accessSqlForSqlite(sqlText()) : sqlText();
-        cursor = std::make_unique<SqliteCursor>(raw, sql);
-    } else if (db.driverName() == QLatin1StringView("QPSQL")) {
-        cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'"'));
-    } else if (db.driverName() == QLatin1StringView("QMYSQL")) {
-        cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'`'));
+        cursor = std::make_unique<SqliteCursor>(*static_cast<sqlite3* const*>(handle.data()), sql);
+    } else if (db.driverName() == QLatin1StringView("QPSQL") && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
+        cursor = std::make_unique<PostgresCursor>(*static_cast<PGconn* const*>(handle.data()), sql);
     } else {
-        cursor = std::make_unique<SqlQueryCursor>(db, sqlText());
+        cursor = std::make_unique<SqlQueryCursor>(db, sql);
     }
+    // Column names stay as the database gives them, repeated names included: the comparison's pairing by
+    // name decides what a repeated name means.
     m_fields = cursor->fields();
-    // Result columns must have distinct names for a result table: a repeated name gets the first suffix
-    // ("id_1", "id_2", ...) that neither an earlier column nor any column of the result already has.
-    const QList<FieldDef> original = m_fields;
-    auto taken = [&](const QString& n, int i) {
-        for (int j = 0; j < m_fields.size(); ++j) {
-            if (j < i && m_fields[j].name.compare(n, Qt::CaseInsensitive) == 0)
-                return true;
-            if (j != i && original[j].name.compare(n, Qt::CaseInsensitive) == 0 && n != original[i].name)
-                return true;
-        }
-        return false;
-    };
-    for (int i = 1; i < m_fields.size(); ++i) {
-        QString name = m_fields[i].name;
-        for (int suffix = 1; taken(name, i); ++suffix)
-            name = m_fields[i].name + QStringLiteral("_%1").arg(suffix);
-        m_fields[i].name = name;
-    }
     m_cursor = std::move(cursor);
 }
 

@@ -5,8 +5,10 @@
 // close(), fields -> fields(). Closing the connection closes its queries.
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
-// handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
-// a forward-only QSqlQuery with high numerical precision. Both paths can report the rows copied so far
+// handle, which is what makes copying a million rows as fast as the sqlite3 shell; PostgreSQL connections
+// send it through libpq as exactly one statement (PostgresCursor.h); other drivers go through a forward-only
+// QSqlQuery with high numerical precision. A column whose values do not all fit its kind exactly loads as
+// text; column names stay as the database gives them. Both paths can report the rows copied so far
 // through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, names in square
 // brackets are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
 #pragma once
@@ -43,8 +45,14 @@ public:
     void setSql(const QStringList& lines);
 
     //! Runs the SQL (the connection must be open); the query is then positioned before its first row.
-    //! Raises ERirivarError with the driver's message (empty SQL, bad SQL, no result set).
+    //! The SQL must pass the statement check (ReadOnlySql.h) as the connection's database reads it, and
+    //! the database gets it as one statement. Raises ERirivarError with the check's or the driver's message
+    //! (empty SQL, bad SQL, no result set).
     void open();
+
+    //! Marks the SQL as the program's own (the SQL Server database list runs a stored procedure): it skips
+    //! the statement check; the database's read-only session still applies. Off by default.
+    void setProgramStatement(bool on) { m_programStatement = on; }
     //! Releases the result.
     void close();
     //! Whether the query is open.
@@ -88,4 +96,5 @@ private:
     QList<FieldDef> m_fields;              //!< fields of the open result
     std::unique_ptr<Cursor> m_cursor;      //!< open result, or null
     qsizetype m_copiedRows = 0;            //!< rows of the last copy
+    bool m_programStatement = false;       //!< the SQL is the program's own: no statement check
 };

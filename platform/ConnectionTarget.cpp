@@ -3,6 +3,7 @@
 
 #include "ERirivar.h"
 #include "OdbcDataSources.h"
+#include "RegularFile.h"
 #include "SqlServerList.h"
 
 #include <QDir>
@@ -10,74 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-ConnectionStringEntries ConnectionStringEntries::parse(const QString& text) {
-    ConnectionStringEntries result;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // name up to "=" or ";"
-        qsizetype start = i;
-        while (i < n && text[i] != u'=' && text[i] != u';')
-            ++i;
-        QString name = text.mid(start, i - start).trimmed();
-        QString value;
-        if (i < n && text[i] == u'=') {
-            ++i;
-            while (i < n && text[i] == u' ')
-                ++i;
-            if (i < n && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'{')) {
-                const QChar close = text[i] == u'{' ? u'}' : text[i];
-                ++i;
-                while (i < n) {
-                    if (text[i] == close) {
-                        if (i + 1 < n && text[i + 1] == close) { // doubled: one literal
-                            value += close;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    value += text[i++];
-                }
-                while (i < n && text[i] != u';') // anything after the closing quote up to ";"
-                    ++i;
-            } else {
-                start = i;
-                while (i < n && text[i] != u';')
-                    ++i;
-                value = text.mid(start, i - start).trimmed();
-            }
-        }
-        if (i < n && text[i] == u';')
-            ++i;
-        if (!name.isEmpty())
-            result.m_entries.append({name, value});
-    }
-    return result;
-}
-
-QString ConnectionStringEntries::value(const QString& name) const {
-    for (const auto& e : m_entries)
-        if (e.first.compare(name, Qt::CaseInsensitive) == 0)
-            return e.second;
-    return {};
-}
-
-QString ConnectionStringEntries::value(const QStringList& names) const {
-    for (const QString& n : names)
-        if (contains(n))
-            return value(n);
-    return {};
-}
-
-bool ConnectionStringEntries::contains(const QString& name) const {
-    for (const auto& e : m_entries)
-        if (e.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 QStringList knownProviders() {
     return {QStringLiteral("Microsoft.Jet.OLEDB.4.0"),
@@ -98,20 +31,9 @@ QString odbcQuoted(const QString& value) {
     return u'{' + v + u'}';
 }
 
-QString withoutPassword(const QString& text, const QString& password) {
-    if (password.size() < 3)
-        return text;
-    QString t = text;
-    t.replace(password, QStringLiteral("****"));
-    return t;
-}
-
 QString readDataLinkFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ERirivarError(
-            QStringLiteral("Cannot read the data link file \"%1\": %2").arg(fileName, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes =
+        readRegularFile(fileName, 64 * 1024, QStringLiteral("the data link file \"%1\"").arg(fileName));
     QString text;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         auto decoder =
@@ -174,18 +96,53 @@ QString passwordOf(const ConnectionStringEntries& e) {
     return e.value(QStringList{QStringLiteral("Password"), QStringLiteral("PWD")});
 }
 
-bool isSqliteOdbcDriver(const QString& driver) {
-    return driver.contains(QStringLiteral("sqlite"), Qt::CaseInsensitive);
+//! What an ODBC driver (by its name or library) serves, as far as this program treats it specially.
+enum class OdbcKind { Other, Sqlite, PostgreSql, MdbTools, FreeTds };
+
+OdbcKind odbcKindOf(const QString& driver) {
+    const QStringList names{driver, odbcDriverLibrary(driver)};
+    for (const QString& n : names) {
+        if (n.isEmpty())
+            continue;
+        const QString file = QFileInfo(n).fileName();
+        if (n.contains(QStringLiteral("mdbtools"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("libmdbodbc"), Qt::CaseInsensitive))
+            return OdbcKind::MdbTools;
+        if (n.contains(QStringLiteral("sqlite"), Qt::CaseInsensitive))
+            return OdbcKind::Sqlite;
+        if (n.contains(QStringLiteral("postgres"), Qt::CaseInsensitive) ||
+            n.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive))
+            return OdbcKind::PostgreSql;
+        if (n.contains(QStringLiteral("freetds"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("libtdsodbc"), Qt::CaseInsensitive))
+            return OdbcKind::FreeTds;
+    }
+    return OdbcKind::Other;
 }
 
-bool isPsqlOdbcDriver(const QString& driver) {
-    return driver.contains(QStringLiteral("postgres"), Qt::CaseInsensitive) ||
-           driver.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive);
+//! An ODBC attribute value in braces ("}" doubled), as psqlODBC reads values with blanks and "=".
+QString braced(const QString& value) {
+    QString v = value;
+    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return u'{' + v + u'}';
 }
 
-bool isMdbToolsDriver(const QString& driver) {
-    return driver.contains(QStringLiteral("mdbtools"), Qt::CaseInsensitive) ||
-           driver.contains(QStringLiteral("libmdbodbc"), Qt::CaseInsensitive);
+//! psqlODBC attributes that make the session read-only before anything runs: libpq's "options" (added to
+//! the string's own pqopt, so that its other libpq options stay) and the driver's connection settings (which
+//! replace any the string or the data source gives, since those run SQL of their own at every login).
+QStringList psqlReadOnlyAttributes(const QString& ownPqopt) {
+    const QString options = QStringLiteral("options='-c default_transaction_read_only=on'");
+    return {QStringLiteral("pqopt=") + braced(ownPqopt.isEmpty() ? options : ownPqopt + u' ' + options),
+            QStringLiteral("ConnSettings=") + braced(QStringLiteral("SET default_transaction_read_only = on"))};
+}
+
+bool isPsqlAttributeReplaced(const QString& name) {
+    return name.compare(QStringLiteral("pqopt"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QStringLiteral("ConnSettings"), Qt::CaseInsensitive) == 0;
+}
+
+QString odbcOptions(int timeout) {
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY").arg(timeout);
 }
 
 void setAccess(ConnectionTarget& t, const QString& file) {
@@ -193,6 +150,46 @@ void setAccess(ConnectionTarget& t, const QString& file) {
     t.qtDriver = QStringLiteral("QSQLITE");
     t.file = QFileInfo(file).absoluteFilePath();
     t.connectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
+    t.syntax = SqlSyntax::Sqlite;
+    t.inputFiles << t.file;
+}
+
+void setSqlite(ConnectionTarget& t, const QString& file) {
+    t.backend = Backend::Sqlite;
+    t.qtDriver = QStringLiteral("QSQLITE");
+    t.file = QFileInfo(file).absoluteFilePath();
+    t.connectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
+    t.syntax = SqlSyntax::Sqlite;
+    t.inputFiles << t.file;
+}
+
+void setProbe(ConnectionTarget& t, ServerProtocol protocol, const QString& host, const QString& port,
+              int defaultPort) {
+    bool ok = false;
+    const int p = port.trimmed().toInt(&ok);
+    t.probeProtocol = protocol;
+    t.probeHost = host.trimmed();
+    t.probePort = ok && p > 0 ? p : defaultPort;
+}
+
+//! The probe of a FreeTDS server: a freetds.conf server name gives its host and port there.
+void setTdsProbe(ConnectionTarget& t, const QString& server, int port) {
+    const QString host = freetdsServerSetting(server, QStringLiteral("host"));
+    if (!host.isEmpty() && port <= 0) {
+        setProbe(t, ServerProtocol::Tds, host, freetdsServerSetting(server, QStringLiteral("port")), 1433);
+        return;
+    }
+    setProbe(t, ServerProtocol::Tds, host.isEmpty() ? server : host, QString::number(port), 1433);
+}
+
+//! An ODBC driver string or data source for SQLite: its file goes the native read-only way.
+QString sqliteFileOf(const QString& dsn, const ConnectionStringEntries& e) {
+    QString file = e.value(QStringList{QStringLiteral("Database"), QStringLiteral("DBQ")});
+    if (file.isEmpty() && !dsn.isEmpty())
+        file = odbcDataSourceAttribute(dsn, QStringLiteral("Database"));
+    if (file.isEmpty())
+        throw ERirivarError(QStringLiteral("The connection string names no SQLite database file (Database)"));
+    return file;
 }
 
 } // namespace
@@ -200,14 +197,19 @@ void setAccess(ConnectionTarget& t, const QString& file) {
 ConnectionTarget translateConnectionString(const QString& connectionString, int defaultTimeout) {
     auto entries = ConnectionStringEntries::parse(connectionString);
     if (entries.contains(QStringLiteral("FILE NAME"))) {
-        const QString inner = readDataLinkFile(entries.value(QStringLiteral("FILE NAME")));
+        const QString linkFile = entries.value(QStringLiteral("FILE NAME"));
+        const QString inner = readDataLinkFile(linkFile);
         if (ConnectionStringEntries::parse(inner).contains(QStringLiteral("FILE NAME")))
-            throw ERirivarError(QStringLiteral("The data link file \"%1\" refers to another data link file")
-                                    .arg(entries.value(QStringLiteral("FILE NAME"))));
-        return translateConnectionString(inner, defaultTimeout);
+            throw ERirivarError(
+                QStringLiteral("The data link file \"%1\" refers to another data link file").arg(linkFile));
+        ConnectionTarget t = translateConnectionString(inner, defaultTimeout);
+        t.inputFiles.prepend(QFileInfo(linkFile).absoluteFilePath());
+        t.secrets += connectionStringSecrets(connectionString);
+        return t;
     }
 
     ConnectionTarget t;
+    t.secrets = connectionStringSecrets(connectionString);
     t.loginTimeout = defaultTimeout;
     bool timeoutOk = false;
     const int timeout = entries.value(QStringLiteral("Connect Timeout")).toInt(&timeoutOk);
@@ -217,7 +219,6 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
     t.provider = provider;
     t.userName = userOf(entries);
     t.password = passwordOf(entries);
-    const QString odbcTimeout = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(t.loginTimeout);
 
     if (provider.isEmpty()) {
         if (!entries.contains(QStringLiteral("Driver"))) {
@@ -226,7 +227,9 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             throw ERirivarError(QStringLiteral("The connection string names no Provider. Known providers: %1")
                                     .arg(knownProviders().join(QStringLiteral(", "))));
         }
-        if (isMdbToolsDriver(entries.value(QStringLiteral("Driver")))) {
+        const QString driver = entries.value(QStringLiteral("Driver"));
+        const OdbcKind kind = odbcKindOf(driver);
+        if (kind == OdbcKind::MdbTools) {
             // Qt's ODBC driver cannot query through the MDBTools driver: the file goes the libmdb way.
             const QString file =
                 entries.value(QStringList{QStringLiteral("DBQ"), QStringLiteral("Database")});
@@ -236,30 +239,39 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             setAccess(t, file);
             return t;
         }
+        if (kind == OdbcKind::Sqlite) {
+            setSqlite(t, sqliteFileOf(QString(), entries));
+            return t;
+        }
         // An ODBC connection string: passed on as it stands, user and password lifted out so that the
         // login dialog can replace them.
         t.backend = Backend::Odbc;
         t.qtDriver = QStringLiteral("QODBC");
-        t.odbcDriver = entries.value(QStringLiteral("Driver"));
+        t.odbcDriver = driver;
         QStringList parts;
-        for (const auto& [name, value] : entries.entries()) {
-            if (credentialKeys().contains(name, Qt::CaseInsensitive))
+        for (const ConnectionStringEntry& e : entries.entries()) {
+            if (credentialKeys().contains(e.name, Qt::CaseInsensitive))
                 continue;
-            parts << name + u'=' +
-                         (name.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) == 0
-                              ? u'{' + value + u'}'
-                              : odbcQuoted(value));
+            if (kind == OdbcKind::PostgreSql && isPsqlAttributeReplaced(e.name))
+                continue;
+            parts << e.name + u'=' +
+                         (e.name.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) == 0 ? u'{' + e.value + u'}'
+                                                                                             : odbcQuoted(e.value));
         }
-        if (isPsqlOdbcDriver(t.odbcDriver) && !entries.contains(QStringLiteral("BoolsAsChar")))
-            parts << QStringLiteral("BoolsAsChar=0");
-        if (isSqliteOdbcDriver(t.odbcDriver)) {
-            if (!entries.contains(QStringLiteral("BigInt")))
-                parts << QStringLiteral("BigInt=1");
-            if (!entries.contains(QStringLiteral("NoCreat")))
-                parts << QStringLiteral("NoCreat=1");
+        if (kind == OdbcKind::PostgreSql) {
+            if (!entries.contains(QStringLiteral("BoolsAsChar")))
+                parts << QStringLiteral("BoolsAsChar=0");
+            parts << psqlReadOnlyAttributes(entries.value(QStringLiteral("pqopt")));
+            setProbe(t, ServerProtocol::PostgreSql,
+                     entries.value(QStringList{QStringLiteral("Server"), QStringLiteral("Servername"),
+                                               QStringLiteral("Host")}),
+                     entries.value(QStringLiteral("Port")), 5432);
+        } else if (kind == OdbcKind::FreeTds) {
+            const QString server = entries.value(QStringList{QStringLiteral("Server"), QStringLiteral("Servername")});
+            setTdsProbe(t, server, entries.value(QStringLiteral("Port")).toInt());
         }
         t.databaseName = parts.join(u';');
-        t.connectOptions = odbcTimeout;
+        t.connectOptions = odbcOptions(t.loginTimeout);
         return t;
     }
 
@@ -297,14 +309,17 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             entries.value(QStringList{QStringLiteral("TDS_Version"), QStringLiteral("TDS Version")});
         if (t.tdsVersion.isEmpty() && freetdsServerSetting(server, QStringLiteral("tds version")).isEmpty())
             t.tdsVersion = QStringLiteral("7.4");
-        t.connectOptions = odbcTimeout;
+        t.connectOptions = odbcOptions(t.loginTimeout);
+        setTdsProbe(t, server, t.port);
         return t;
     }
     if (isOneOf(provider, {"MSDASQL", "MSDASQL.1"})) {
         const QString dsn = requireDataSource(entries, provider);
         const QString driver = odbcDataSourceDriver(dsn);
-        if (isMdbToolsDriver(driver) ||
-            isMdbToolsDriver(odbcDataSourceAttribute(dsn, QStringLiteral("Driver")))) {
+        OdbcKind kind = odbcKindOf(driver);
+        if (kind == OdbcKind::Other)
+            kind = odbcKindOf(odbcDataSourceAttribute(dsn, QStringLiteral("Driver")));
+        if (kind == OdbcKind::MdbTools) {
             QString file = odbcDataSourceAttribute(dsn, QStringLiteral("Database"));
             if (file.isEmpty())
                 file = odbcDataSourceAttribute(dsn, QStringLiteral("DBQ"));
@@ -314,25 +329,43 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             setAccess(t, file);
             return t;
         }
+        if (kind == OdbcKind::Sqlite) {
+            setSqlite(t, sqliteFileOf(dsn, ConnectionStringEntries()));
+            return t;
+        }
         t.backend = Backend::Odbc;
         t.qtDriver = QStringLiteral("QODBC");
         t.odbcUsesDsn = true;
         t.odbcDriver = driver;
         t.databaseName = dsn;
-        t.connectOptions = odbcTimeout;
+        t.connectOptions = odbcOptions(t.loginTimeout);
+        auto attribute = [&](std::initializer_list<const char*> keys) {
+            for (const char* key : keys) {
+                const QString v = odbcDataSourceAttribute(dsn, QLatin1StringView(key));
+                if (!v.isEmpty())
+                    return v;
+            }
+            return QString();
+        };
+        if (kind == OdbcKind::PostgreSql) {
+            t.odbcDsnAttributes << QStringLiteral("BoolsAsChar=0")
+                                << psqlReadOnlyAttributes(attribute({"pqopt"}));
+            setProbe(t, ServerProtocol::PostgreSql, attribute({"Servername", "Server", "Host"}),
+                     attribute({"Port"}), 5432);
+        } else if (kind == OdbcKind::FreeTds) {
+            setTdsProbe(t, attribute({"Server", "Servername"}), attribute({"Port"}).toInt());
+        }
         return t;
     }
     if (isOneOf(provider, {"SQLite"})) {
-        t.backend = Backend::Sqlite;
-        t.qtDriver = QStringLiteral("QSQLITE");
-        t.file = QFileInfo(requireDataSource(entries, provider)).absoluteFilePath();
-        t.connectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
+        setSqlite(t, requireDataSource(entries, provider));
         return t;
     }
     if (isOneOf(provider, {"PostgreSQL", "MySQL"})) {
         const bool pg = isOneOf(provider, {"PostgreSQL"});
         t.backend = pg ? Backend::PostgreSql : Backend::MySql;
         t.qtDriver = pg ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL");
+        t.syntax = pg ? SqlSyntax::PostgreSql : SqlSyntax::MySql;
         QString host = entries.value(
             QStringList{QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source")});
         bool ok = false;
@@ -342,8 +375,12 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
         t.hostName = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
         t.databaseName =
             entries.value(QStringList{QStringLiteral("Database"), QStringLiteral("Initial Catalog")});
-        t.connectOptions = pg ? QStringLiteral("connect_timeout=%1").arg(t.loginTimeout)
-                              : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(t.loginTimeout);
+        // PostgreSQL: every transaction of the session is read-only from the login on.
+        t.connectOptions =
+            pg ? QStringLiteral("connect_timeout=%1;options='-c default_transaction_read_only=on'").arg(t.loginTimeout)
+               : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(t.loginTimeout);
+        setProbe(t, pg ? ServerProtocol::PostgreSql : ServerProtocol::MySql, t.hostName,
+                 t.port > 0 ? QString::number(t.port) : QString(), pg ? 5432 : 3306);
         return t;
     }
     throw ERirivarError(QStringLiteral("Unknown provider \"%1\". Known providers: %2")
@@ -372,11 +409,7 @@ QString ConnectionTarget::odbcConnectionText() const {
     } else {
         // QODBC puts "DSN=" in front of a text without DRIVER= or SERVER=, so a DSN is given by its bare
         // name.
-        parts << databaseName;
-        if (odbcUsesDsn && isSqliteOdbcDriver(odbcDriver))
-            parts << QStringLiteral("BigInt=1") << QStringLiteral("NoCreat=1");
-        if (odbcUsesDsn && isPsqlOdbcDriver(odbcDriver))
-            parts << QStringLiteral("BoolsAsChar=0");
+        parts << databaseName << odbcDsnAttributes;
     }
     if (!userName.isEmpty())
         parts << QStringLiteral("UID=") + odbcQuoted(userName);

@@ -3,50 +3,42 @@
 // The stored and shown connection strings keep their OLE DB form ("Provider=...;Data Source=..."); this unit
 // is the one place that knows which Qt driver stands behind each provider:
 //
-// | Provider                                         | backend            | from the string |
-// |--------------------------------------------------|--------------------|-----------------------------------------|
-// | Microsoft.Jet.OLEDB.4.0 / .3.51, Microsoft.ACE.* | Access (libmdb ->  | Data Source = .mdb/.accdb file |
-// |                                                  | SQLite snapshot)   | | | SQLOLEDB(.1), SQLNCLI*,
-// MSOLEDBSQL*              | QODBC + FreeTDS    | Data Source -> Server (host[,port]),    | | | | Initial
-// Catalog -> Database, User ID/   | |                                                  |                    |
-// Password -> UID/PWD, Integrated         | |                                                  | |
-// Security=SSPI -> Trusted_Connection     | | MSDASQL(.1)                                      | QODBC on a
-// DSN     | Data Source = DSN, User ID/Password     | |                                                  |
-// (an MDBTools DSN   | (the DSN's Database file)               | | | goes the Access way)| | | SQLite |
-// QSQLITE read-only  | Data Source = file                      | | PostgreSQL, MySQL | QPSQL, QMYSQL      |
-// Server/Host/Data Source, Port, Database/| |                                                  | | Initial
-// Catalog, User ID, Password      | | none, with Driver=...                            | QODBC              |
-// the string as it stands                 | | FILE NAME=x.udl                                  | the string
-// inside the data link file (UTF-16 or UTF-8)      |
+// | Provider                                      | backend                 | from the string                   |
+// |-----------------------------------------------|-------------------------|-----------------------------------|
+// | Microsoft.Jet.OLEDB.4.0 / .3.51,              | Access (libmdb ->       | Data Source = .mdb/.accdb file    |
+// |   Microsoft.ACE.*                             |   SQLite snapshot)      |                                   |
+// | SQLOLEDB(.1), SQLNCLI*, MSOLEDBSQL*           | QODBC + FreeTDS         | Data Source -> Server (host[,port]),|
+// |                                               |                         | Initial Catalog -> Database,      |
+// |                                               |                         | User ID/Password -> UID/PWD,      |
+// |                                               |                         | Integrated Security=SSPI ->       |
+// |                                               |                         |   Trusted_Connection              |
+// | MSDASQL(.1)                                   | QODBC on a DSN          | Data Source = DSN, User ID/Password|
+// |                                               | (MDBTools DSN: Access;  |                                   |
+// |                                               |  SQLite DSN: SQLite)    |                                   |
+// | SQLite                                        | QSQLITE read-only       | Data Source = file                |
+// | PostgreSQL, MySQL                             | QPSQL, QMYSQL           | Server/Host/Data Source, Port,    |
+// |                                               |                         | Database/Initial Catalog, User ID,|
+// |                                               |                         | Password                          |
+// | none, with Driver=...                         | QODBC                   | the string as it stands           |
+// |                                               | (MDBTools: Access;      |                                   |
+// |                                               |  sqliteodbc: SQLite)    |                                   |
+// | FILE NAME=x.udl                               | the string inside the data link file (UTF-16 or UTF-8)      |
+//
+// Every route only reads: SQLite files (also when named through the SQLite ODBC driver, whose own options
+// could create files or load extensions) go the native read-only way; PostgreSQL sessions start read-only
+// (libpq "options", and psqlODBC's connection settings); ODBC connections ask for SQL_MODE_READ_ONLY.
 //
 // "Connect Timeout" (seconds) bounds the login; 15 s when absent. FreeTDS gets TDS_Version=7.4 unless the
-// string or the server's freetds.conf section names a version: with its automatic version choice FreeTDS
-// ignores the login timeout against a server that accepts and never answers, and the program would hang.
+// string or the server's freetds.conf section names a version. Server routes that speak a known protocol are
+// probed before the driver is called (ServerProbe.h), so a silent server ends the attempt in time.
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "ConnectionStringEntries.h"
+#include "ReadOnlySql.h"
+#include "ServerProbe.h"
+
 #include <QString>
 #include <QStringList>
-
-//! The parsed name=value entries of a connection string, in their order; names compare without letter case.
-class ConnectionStringEntries {
-public:
-    //! Splits text at ";" outside quotes ('...', "...") and braces ({...}); blank names are dropped.
-    static ConnectionStringEntries parse(const QString& text);
-
-    //! The value of the first entry with this name (any case), or an empty string.
-    [[nodiscard]] QString value(const QString& name) const;
-    //! The value of the first of these names that is present.
-    [[nodiscard]] QString value(const QStringList& names) const;
-    //! Whether an entry of this name exists.
-    [[nodiscard]] bool contains(const QString& name) const;
-    //! All entries as (name, value), names trimmed, values unquoted.
-    [[nodiscard]] const QList<QPair<QString, QString>>& entries() const { return m_entries; }
-
-private:
-    QList<QPair<QString, QString>> m_entries; //!< name, value
-};
 
 //! What kind of database stands behind a connection.
 enum class Backend { Sqlite, Access, PostgreSql, MySql, Odbc };
@@ -64,10 +56,17 @@ struct ConnectionTarget {
     QString file;                      //!< the database file for SQLite and Access
     QString odbcDriver;                //!< for QODBC: the ODBC driver name or DSN driver, when known
     bool odbcUsesDsn = false;          //!< QODBC on a data source name
+    QStringList odbcDsnAttributes;     //!< attributes added after a DSN name (name=value, quoted)
     bool integratedSecurity = false;   //!< SQL Server with the process owner's login
     QString tdsVersion;                //!< FreeTDS protocol version to ask for (empty: the configuration's)
     int loginTimeout = 15;             //!< seconds
     QString provider;                  //!< the provider as written in the string (empty for Driver=)
+    SqlSyntax syntax = SqlSyntax::Unknown;              //!< how the database reads SQL (the statement check)
+    ServerProtocol probeProtocol = ServerProtocol::None; //!< the silent-server probe to run before the driver
+    QString probeHost;                 //!< host of the probe
+    int probePort = 0;                 //!< port of the probe
+    QStringList inputFiles;            //!< files the connection reads: data link file, database file
+    QStringList secrets;               //!< secret values of the string(s), for cleaning error texts
 
     //! Puts user and password (from the login dialog) into the settings of this target.
     void applyCredentials(const QString& user, const QString& password);
@@ -83,11 +82,9 @@ struct ConnectionTarget {
 [[nodiscard]] ConnectionTarget translateConnectionString(const QString& connectionString,
                                                          int defaultTimeout = 15);
 
-//! Reads the connection string out of a data link (.udl) file: UTF-16 with BOM or UTF-8; raises on failure.
+//! Reads the connection string out of a data link (.udl) file: UTF-16 with BOM or UTF-8; raises on failure
+//! (also for a file that is not a regular file or is larger than 64 KiB).
 [[nodiscard]] QString readDataLinkFile(const QString& fileName);
 
 //! Puts braces around an ODBC attribute value when it holds ";", braces or edge blanks ("}" doubled).
 [[nodiscard]] QString odbcQuoted(const QString& value);
-
-//! The text with every occurrence of the password replaced by asterisks (passwords of 3+ characters).
-[[nodiscard]] QString withoutPassword(const QString& text, const QString& password);

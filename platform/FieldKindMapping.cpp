@@ -167,49 +167,55 @@ FieldKind qtFieldKind(const QString& driverName, const QSqlField& field) {
             break;
         }
     } else if (driverName == QLatin1StringView("QPSQL")) {
-        switch (type) {
-        case 16:
-            return FieldKind::ftBoolean; // bool
-        case 21:
-            return FieldKind::ftSmallint; // int2
-        case 23:                          // int4
-        case 26:
-            return FieldKind::ftInteger; // oid
-        case 20:
-            return FieldKind::ftLargeint; // int8
-        case 700:                         // float4
-        case 701:
-            return FieldKind::ftFloat; // float8
-        case 790:
-            return FieldKind::ftCurrency; // money
-        case 1700:
-            return FieldKind::ftBCD; // numeric
-        case 1082:
-            return FieldKind::ftDate; // date
-        case 1083:                    // time
-        case 1266:
-            return FieldKind::ftTime; // timetz
-        case 1114:                    // timestamp
-        case 1184:
-            return FieldKind::ftDateTime; // timestamptz
-        case 2950:
-            return FieldKind::ftGuid; // uuid
-        case 17:
-            return FieldKind::ftBlob; // bytea
-        case 1042:                    // bpchar
-        case 18:
-            return FieldKind::ftFixedChar; // char
-        case 1043:                         // varchar
-        case 19:
-            return FieldKind::ftString; // name
-        case 25:                        // text
-        case 114:                       // json
-        case 3802:                      // jsonb
-        case 142:
-            return FieldKind::ftMemo; // xml
-        default:
-            break;
-        }
+        const FieldKind kind = postgresFieldKind(unsigned(type));
+        if (kind != FieldKind::ftUnknown)
+            return kind;
     }
     return kindFromMetaType(field.metaType().id());
+}
+
+FieldKind postgresFieldKind(unsigned oid) {
+    switch (oid) {
+    case 16: // bool
+        return FieldKind::ftBoolean;
+    case 21: // int2
+        return FieldKind::ftSmallint;
+    case 23: // int4
+    case 26: // oid
+        return FieldKind::ftInteger;
+    case 20: // int8
+        return FieldKind::ftLargeint;
+    case 700: // float4
+    case 701: // float8
+        return FieldKind::ftFloat;
+    case 790: // money: text in the server's currency format
+        return FieldKind::ftString;
+    case 1700: // numeric
+        return FieldKind::ftBCD;
+    case 1082: // date
+        return FieldKind::ftDate;
+    case 1083: // time
+    case 1266: // timetz
+        return FieldKind::ftTime;
+    case 1114: // timestamp
+    case 1184: // timestamptz
+        return FieldKind::ftDateTime;
+    case 2950: // uuid
+        return FieldKind::ftGuid;
+    case 17: // bytea
+        return FieldKind::ftBlob;
+    case 1042: // bpchar
+    case 18:   // char
+        return FieldKind::ftFixedChar;
+    case 1043: // varchar
+    case 19:   // name
+        return FieldKind::ftString;
+    case 25:   // text
+    case 114:  // json
+    case 3802: // jsonb
+    case 142:  // xml
+        return FieldKind::ftMemo;
+    default:
+        return FieldKind::ftUnknown;
+    }
 }

@@ -42,17 +42,18 @@
 // | SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY | ftBlob |      | other                         | by Qt type
 // |
 //
-// PostgreSQL (QPSQL), by the column's type OID:
+// PostgreSQL (QPSQL, and the statements the layer runs through libpq itself), by the column's type OID;
+// other types (arrays, intervals, ...) load as text:
 //
-// | type                           | kind        | | type                            | kind        |
-// |--------------------------------|-------------|-|---------------------------------|-------------|
-// | boolean                        | ftBoolean   | | numeric                         | ftBCD       |
-// | smallint                       | ftSmallint  | | money (locale text)             | ftString    |
-// | integer, oid                   | ftInteger   | | real, double precision          | ftFloat     |
-// | bigint                         | ftLargeint  | | date / time, timetz             | ftDate / ftTime |
-// | varchar(n), name               | ftString    | | timestamp, timestamptz          | ftDateTime (session
-// time zone, naive parts) | | char(n)                        | ftFixedChar | | uuid | ftGuid      | | text,
-// json, jsonb, xml         | ftMemo      | | bytea                           | ftBlob      |
+// | type                    | kind        | | type                     | kind                               |
+// |-------------------------|-------------|-|--------------------------|------------------------------------|
+// | boolean                 | ftBoolean   | | numeric                  | ftBCD                              |
+// | smallint                | ftSmallint  | | money (locale text)      | ftString                           |
+// | integer, oid            | ftInteger   | | real, double precision   | ftFloat                            |
+// | bigint                  | ftLargeint  | | date / time, timetz      | ftDate / ftTime                    |
+// | varchar(n), name        | ftString    | | timestamp, timestamptz   | ftDateTime (as the session shows it)|
+// | char(n)                 | ftFixedChar | | uuid                     | ftGuid                             |
+// | text, json, jsonb, xml  | ftMemo      | | bytea                    | ftBlob                             |
 //
 // Other drivers (QMYSQL) and unknown types, by the Qt type of the column: bool ftBoolean, short ftSmallint,
 // unsigned short/char ftWord, int/uint ftInteger, 64-bit ftLargeint, double/float ftFloat, QDate ftDate,
@@ -68,6 +69,9 @@ class QSqlField;
 //! Kind of an SQLite column from its declared type; storageClass (SQLITE_INTEGER ...) of the first value
 //! decides when the declared type is empty or says nothing (0 when there is no first row).
 [[nodiscard]] FieldKind sqliteFieldKind(QByteArrayView declaredType, int storageClass);
+
+//! Kind of a PostgreSQL column by its type OID (table above); ftUnknown for other types.
+[[nodiscard]] FieldKind postgresFieldKind(unsigned oid);
 
 //! Kind of a column of a Qt SQL result, by driver name ("QODBC", "QPSQL", ...) and the field's types.
 [[nodiscard]] FieldKind qtFieldKind(const QString& driverName, const QSqlField& field);

@@ -64,3 +64,13 @@ QString odbcDataSourceAttribute(const QString& dsn, const QString& key) {
                                              sizeof buffer, "odbc.ini");
     return n > 0 ? QString::fromUtf8(buffer, n).trimmed() : QString();
 }
+
+QString odbcDriverLibrary(const QString& driver) {
+    if (driver.contains(u'/'))
+        return driver; // a library named by its path
+    char buffer[4096] = {};
+    const QByteArray section = driver.toUtf8();
+    const int n =
+        SQLGetPrivateProfileString(section.constData(), "Driver", "", buffer, sizeof buffer, "odbcinst.ini");
+    return n > 0 ? QString::fromUtf8(buffer, n).trimmed() : QString();
+}

@@ -13,3 +13,7 @@
 
 //! One attribute ("Database", "Driver", ...) of a data source's entry in odbc.ini, or an empty string.
 [[nodiscard]] QString odbcDataSourceAttribute(const QString& dsn, const QString& key);
+
+//! The library file of an ODBC driver: its "Driver" entry in odbcinst.ini, or the text itself when it is a
+//! path; empty when the driver is not registered.
+[[nodiscard]] QString odbcDriverLibrary(const QString& driver);

@@ -3,19 +3,29 @@
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "ERirivar.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTextStream>
+
+namespace {
+
+//! The lines of a FreeTDS configuration file; none when it is missing, unreadable, not a regular file (a
+//! FIFO would block) or over 1 MiB.
+QStringList confLines(const QString& confFile) {
+    try {
+        return QString::fromUtf8(readRegularFile(confFile, 1 << 20, confFile)).split(u'\n');
+    } catch (const ERirivarError&) {
+        return {};
+    }
+}
+
+} // namespace
 
 QStringList freetdsServerNames(const QString& confFile) {
     QStringList names;
-    QFile f(confFile);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return names;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QString& raw : confLines(confFile)) {
+        const QString line = raw.trimmed();
         if (!line.startsWith(u'[') || !line.contains(u']'))
             continue;
         const QString name = line.mid(1, line.indexOf(u']') - 1).trimmed();
@@ -45,14 +55,10 @@ QStringList freetdsConfFiles() {
 
 QString freetdsServerSetting(const QString& server, const QString& key) {
     for (const QString& file : freetdsConfFiles()) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream in(&f);
         bool inSection = false;
         bool sectionFound = false;
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
+        for (const QString& raw : confLines(file)) {
+            const QString line = raw.trimmed();
             if (line.startsWith(u'[') && line.contains(u']')) {
                 inSection =
                     line.mid(1, line.indexOf(u']') - 1).trimmed().compare(server, Qt::CaseInsensitive) == 0;
@@ -82,6 +88,7 @@ QStringList sqlServerDatabases(AdoConnection& connection) {
     AdoQuery query;
     query.setConnection(&connection);
     query.setSql({QStringLiteral("exec sp_databases")});
+    query.setProgramStatement(true); // a stored procedure that lists, not a user's query
     query.open();
     QStringList names;
     while (query.next())

@@ -65,21 +65,21 @@ void TestConnectionStrings::translate_data() {
         << int(Backend::Odbc) << "QODBC"
         << ""
         << "DRIVER={FreeTDS};Server=db1;Database=sales;TDS_Version=7.4;Trusted_Connection=Yes"
-        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
     QTest::newRow("sqloledb_sql_login_with_port")
         << "Provider=SQLOLEDB.1;Password=pa;ss;Persist Security Info=True;User ID=sa;Initial "
            "Catalog=sales;Data Source=db1,1444"
         << int(Backend::Odbc) << "QODBC"
         << ""
         << "DRIVER={FreeTDS};Server=db1;Port=1444;Database=sales;TDS_Version=7.4;UID=sa;PWD=pa"
-        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
     QTest::newRow("sql_native_client_with_timeout")
         << "Provider=SQLNCLI11;Data Source=db2;Initial Catalog=x;User ID=u;Password={p;w}}d};Connect "
            "Timeout=3;TDS_Version=7.1"
         << int(Backend::Odbc) << "QODBC"
         << ""
         << "DRIVER={FreeTDS};Server=db2;Database=x;TDS_Version=7.1;UID=u;PWD={p;w}}d}"
-        << "SQL_ATTR_LOGIN_TIMEOUT=3";
+        << "SQL_ATTR_LOGIN_TIMEOUT=3;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
     QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/data/x.db" << int(Backend::Sqlite) << "QSQLITE"
                             << "/data/x.db"
                             << ""
@@ -88,7 +88,7 @@ void TestConnectionStrings::translate_data() {
                                 << int(Backend::PostgreSql) << "QPSQL"
                                 << ""
                                 << ""
-                                << "connect_timeout=15";
+                                << "connect_timeout=15;options='-c default_transaction_read_only=on'";
     QTest::newRow("mysql") << "Provider=MySQL;Host=my;Initial Catalog=d" << int(Backend::MySql) << "QMYSQL"
                            << ""
                            << ""
@@ -97,18 +97,38 @@ void TestConnectionStrings::translate_data() {
         << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;UID=u;PWD=p" << int(Backend::Odbc)
         << "QODBC"
         << ""
-        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;BoolsAsChar=0;UID=u;PWD=p"
-        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+        << "Driver={PostgreSQL Unicode};Server=h;Port=1;Database=d;BoolsAsChar=0;"
+           "pqopt={options='-c default_transaction_read_only=on'};"
+           "ConnSettings={SET default_transaction_read_only = on};UID=u;PWD=p"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
     QTest::newRow("odbc_driver_string_user_keywords_become_uid_pwd")
         << "Driver={Other};Server=h;User=u;Password=p" << int(Backend::Odbc) << "QODBC"
         << ""
         << "Driver={Other};Server=h;UID=u;PWD=p"
-        << "SQL_ATTR_LOGIN_TIMEOUT=15";
-    QTest::newRow("sqliteodbc_gets_bigint_and_nocreat")
-        << "DRIVER={SQLite3};Database=/data/x.db" << int(Backend::Odbc) << "QODBC"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
+    QTest::newRow("psqlodbc_own_settings_give_way_to_read_only")
+        << "Driver={PostgreSQL Unicode};Server=h;pqopt={sslmode=disable};ConnSettings={SET "
+           "default_transaction_read_only=off}"
+        << int(Backend::Odbc) << "QODBC"
         << ""
-        << "DRIVER={SQLite3};Database=/data/x.db;BigInt=1;NoCreat=1"
-        << "SQL_ATTR_LOGIN_TIMEOUT=15";
+        << "Driver={PostgreSQL Unicode};Server=h;BoolsAsChar=0;"
+           "pqopt={sslmode=disable options='-c default_transaction_read_only=on'};"
+           "ConnSettings={SET default_transaction_read_only = on}"
+        << "SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY";
+    // The SQLite ODBC driver's own options could create the file or load extensions: the file goes the
+    // native read-only way instead.
+    QTest::newRow("sqliteodbc_goes_the_native_read_only_way")
+        << "DRIVER={SQLite3};Database=/data/x.db;NoCreat=0;LoadExt=/tmp/x.so" << int(Backend::Sqlite)
+        << "QSQLITE"
+        << "/data/x.db"
+        << ""
+        << "QSQLITE_OPEN_READONLY";
+    QTest::newRow("sqliteodbc_library_named_by_path")
+        << "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/data/x.db" << int(Backend::Sqlite)
+        << "QSQLITE"
+        << "/data/x.db"
+        << ""
+        << "QSQLITE_OPEN_READONLY";
 }
 
 void TestConnectionStrings::translate() {

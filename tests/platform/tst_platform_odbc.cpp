@@ -1,7 +1,8 @@
-// ODBC through the layer: the data source list, sqliteodbc on a data source and on a driver string (64-bit
-// integers, no file created, the copy's rows-read counter), FreeTDS for SQL Server (nothing listening, a
-// silent peer), and the database listing's failure path. Needs the private unixODBC configuration of
-// scripts/run-tests.sh.
+// ODBC through the layer: the data source list, SQLite files named through sqliteodbc (a data source and a
+// driver string: read the native read-only way, 64-bit integers, no file created whatever the string asks),
+// the copy's rows-read counter through psqlODBC, FreeTDS for SQL Server (nothing listening, a silent peer),
+// and the database listing's failure path. Needs the private unixODBC configuration of scripts/run-tests.sh
+// (and its PostgreSQL server for the counter).
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "OdbcDataSources.h"
@@ -14,32 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
+#include <atomic>
+#include <thread>
 
 using namespace platformtest;
-
-namespace {
-
-//! The values a rows-read counter held, as seen from inside a copy through sqliteodbc (which runs SQLite
-//! in this process): every new SQLite connection gets the SQL function progress_probe(x), which answers x
-//! and notes the counter's value each time it has changed.
-struct CounterProbe {
-    static inline const std::atomic<qint64>* counter = nullptr;
-    static inline QList<qint64> seen;
-
-    static void probe(sqlite3_context* context, int, sqlite3_value** args) {
-        const qint64 now = counter->load();
-        if (seen.isEmpty() || seen.last() != now)
-            seen << now;
-        sqlite3_result_value(context, args[0]);
-    }
-    static int install(sqlite3* db, char**, const sqlite3_api_routines*) {
-        return sqlite3_create_function_v2(db, "progress_probe", 1, SQLITE_UTF8, nullptr, &probe, nullptr,
-                                          nullptr, nullptr);
-    }
-};
-
-} // namespace
 
 class TestOdbc : public QObject {
     Q_OBJECT
@@ -120,7 +99,7 @@ void TestOdbc::sqliteDataSource() {
     con.setConnectionString(connection.contains(QStringLiteral("%1")) ? connection.arg(m_sqliteFile)
                                                                       : connection);
     OpenConnection(con);
-    QCOMPARE(con.backend(), Backend::Odbc);
+    QCOMPARE(con.backend(), Backend::Sqlite); // the file is read the native read-only way
     ResultTable table;
     fetch(con, QStringLiteral("select * from t order by id"), table);
     QCOMPARE(table.storageRowCount(), 2);
@@ -135,58 +114,61 @@ void TestOdbc::sqliteDataSource() {
 }
 
 void TestOdbc::sqliteDriverStringDoesNotCreateFiles() {
+    // sqliteodbc would create the file when the string says NoCreat=0; the native route never creates one
     const QString missing = m_dir.filePath(QStringLiteral("absent.db"));
     AdoConnection con;
-    con.setConnectionString(QStringLiteral("Driver={SQLite3};Database=%1").arg(missing));
+    con.setConnectionString(QStringLiteral("Driver={SQLite3};Database=%1;NoCreat=0").arg(missing));
     const QString error = errorOf([&] { OpenConnection(con); });
-    QVERIFY2(error.contains(QStringLiteral("connect failed")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("does not exist")), qPrintable(error));
     QVERIFY(!QFile::exists(missing));
 }
 
 void TestOdbc::copyCountsRowsReadAsItGoes() {
+    // psqlODBC fetching through a server cursor (UseDeclareFetch) 100 rows at a time; the server pauses
+    // 0.3 s while it makes the rows after 100, 4196 and 8292, so a thread watching the counter sees the
+    // value of each step while the copy waits there
+    const PgServer pg = PgServer::fromEnvironment();
+    if (!pg.available())
+        QSKIP(pgSkipMessage());
     const qint64 rowCount = 3 * AdoQuery::copyProgressStep - 100;
-    const QString file = m_dir.filePath(QStringLiteral("many.db"));
-    const QString name = QStringLiteral("many-writer");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, s TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO m WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                      "FROM c WHERE x < %1) SELECT x, 'row ' || x FROM c")
-                           .arg(rowCount)));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-
-    std::atomic<qint64> rowsRead{-1};
-    CounterProbe::counter = &rowsRead;
-    CounterProbe::seen.clear();
-    QCOMPARE(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CounterProbe::install)), SQLITE_OK);
-    struct Cancel {
-        ~Cancel() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&CounterProbe::install)); }
-    } cancel;
-
-    // StepAPI=1: sqliteodbc steps the statement as rows are fetched (by default it reads the whole result
-    // when the statement runs), so the probe runs during the copy
     AdoConnection con;
-    con.setConnectionString(QStringLiteral("Driver={SQLite3};Database=%1;StepAPI=1").arg(file));
+    con.setConnectionString(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;"
+                                           "PWD=%5;UseDeclareFetch=1;Fetch=100")
+                                .arg(pg.host, pg.port, pg.database, pg.user, pg.password));
     OpenConnection(con);
     QCOMPARE(con.backend(), Backend::Odbc);
     AdoQuery query;
     query.setConnection(&con);
-    query.setSql({QStringLiteral("select id, progress_probe(s) from m order by id")});
+    query.setSql({QStringLiteral("select x, length(case when x % %1 = 100 then pg_sleep(0.3)::text else '' "
+                                 "end) as pause from generate_series(1, %2) x")
+                      .arg(AdoQuery::copyProgressStep)
+                      .arg(rowCount)});
     query.open();
+    std::atomic<qint64> rowsRead{-1};
+    std::atomic<bool> copying{true};
+    QList<qint64> seen;
+    std::thread watcher([&] {
+        for (;;) {
+            const bool last = !copying.load(); // one more look after the copy has ended
+            const qint64 now = rowsRead.load();
+            if (now >= 0 && (seen.isEmpty() || seen.last() != now))
+                seen << now;
+            if (last)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     ResultTable table;
     query.copyTo(table, &rowsRead);
+    copying = false;
+    watcher.join();
     QCOMPARE(rowsRead.load(), rowCount);
     QCOMPARE(query.copiedRows(), rowCount);
     QCOMPARE(table.storageRowCount(), rowCount);
-    QCOMPARE(table.asString(rowCount - 1, 1), QStringLiteral("row %1").arg(rowCount));
-    // while the copy ran: every step's count, then the final count only after the copy
-    const QList<qint64> whileCopying{0, AdoQuery::copyProgressStep, 2 * AdoQuery::copyProgressStep};
-    QCOMPARE(CounterProbe::seen.mid(CounterProbe::seen.indexOf(0)), whileCopying);
+    QCOMPARE(table.asString(rowCount - 1, 0), QString::number(rowCount));
+    // each step's count while the copy ran, then the final count
+    const QList<qint64> expected{0, AdoQuery::copyProgressStep, 2 * AdoQuery::copyProgressStep, rowCount};
+    QCOMPARE(seen, expected);
 }
 
 void TestOdbc::sqlServerUnreachable_data() {

@@ -5,6 +5,7 @@
 #include "AdoQuery.h"
 #include "PlatformTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -31,6 +32,12 @@ void makeDatabase(const QString& file, const QStringList& statements) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+QByteArray fileDigest(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 
 QString sqliteString(const QString& file) {
@@ -73,6 +80,7 @@ private Q_SLOTS:
     void emptyResultKeepsFields();
     void errors_data();
     void errors();
+    void writesAreRefused_data();
     void writesAreRefused();
     void missingFileIsNotCreated();
     void loginPromptSecondAttempt();
@@ -80,7 +88,7 @@ private Q_SLOTS:
     void copyIsRepeatableAndForwardFetchWorks();
     void copyCountsRowsReadAsItGoes();
     void closingTheConnectionClosesItsQueries();
-    void duplicateColumnNamesAreMadeUnique();
+    void repeatedColumnNamesStay();
     void tableNamesExcludeSystemTables();
 
 private:
@@ -243,12 +251,17 @@ void TestSqlite::errors_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("unknown_table") << "select * from nope"
                                    << "no such table: nope";
-    QTest::newRow("syntax") << "selec 1"
-                            << "near \"selec\": syntax error";
+    QTest::newRow("syntax") << "select * from t where"
+                            << "incomplete input";
     QTest::newRow("empty") << "  "
-                           << "The SQL text is empty";
-    QTest::newRow("no_result_set") << "pragma foreign_keys = on"
-                                   << "The SQL statement returns no result set";
+                           << "the query is empty";
+    QTest::newRow("writing_statement_refused_by_the_check") << "pragma foreign_keys = on"
+                                                            << "only queries that read are run (SELECT, WITH, "
+                                                               "VALUES, TABLE, SHOW); this one begins with PRAGMA";
+    // SQLite prepares one statement at a time: the next one is refused, not silently dropped
+    QTest::newRow("second_statement_hidden_in_a_parameter") << "select $x(') ; select 2 ; --'"
+                                                             << "only one statement is run; remove what follows "
+                                                                "the \";\"";
 }
 
 void TestSqlite::errors() {
@@ -264,17 +277,43 @@ void TestSqlite::errors() {
     QVERIFY(!query.isActive());
 }
 
+void TestSqlite::writesAreRefused_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("database"); // what SQLite answers
+    QTest::addColumn<QString>("user");     // what a user's query gets: the statement check comes first
+    QTest::newRow("delete_returning") << "delete from t returning i"
+                                      << "attempt to write a readonly database"
+                                      << "this one begins with DELETE";
+    QTest::newRow("load_extension") << "select load_extension('/tmp/no-such-extension.so')"
+                                    << "not authorized"
+                                    << "not authorized";
+    QTest::newRow("attach_is_never_run") << "attach database ':memory:' as x"
+                                         << "The SQL statement returns no result set"
+                                         << "this one begins with ATTACH";
+}
+
 void TestSqlite::writesAreRefused() {
+    // The database itself refuses, also for statements that pass no statement check (the program's own).
+    QFETCH(QString, sql);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    const QByteArray before = fileDigest(m_file);
     AdoConnection con;
     con.setConnectionString(sqliteString(m_file));
     con.open();
-    AdoQuery query;
-    query.setConnection(&con);
-    query.setSql({QStringLiteral("delete from t returning i")});
-    QCOMPARE(errorOf([&] { query.open(); }), QStringLiteral("attempt to write a readonly database"));
+    for (const bool program : {true, false}) {
+        AdoQuery query;
+        query.setConnection(&con);
+        query.setProgramStatement(program);
+        query.setSql({sql});
+        const QString error = errorOf([&] { query.open(); });
+        QVERIFY2(error.contains(program ? database : user), qPrintable(error));
+    }
     ResultTable table;
     fetch(con, QStringLiteral("select * from t"), table);
     QCOMPARE(table.storageRowCount(), 2);
+    con.close();
+    QCOMPARE(fileDigest(m_file), before);
 }
 
 void TestSqlite::missingFileIsNotCreated() {
@@ -401,15 +440,17 @@ void TestSqlite::closingTheConnectionClosesItsQueries() {
     QCOMPARE(errorOf([&] { query.open(); }), QStringLiteral("The query has no connection"));
 }
 
-void TestSqlite::duplicateColumnNamesAreMadeUnique() {
+void TestSqlite::repeatedColumnNamesStay() {
     AdoConnection con;
     con.setConnectionString(sqliteString(m_file));
     con.open();
     ResultTable table;
-    fetch(con, QStringLiteral("select a.i, b.i, a.I as i_1 from t a join t b on a.i = b.i"), table);
-    QCOMPARE(table.fieldName(0), QStringLiteral("i"));
-    QCOMPARE(table.fieldName(1), QStringLiteral("i_2"));
-    QCOMPARE(table.fieldName(2), QStringLiteral("i_1"));
+    fetch(con, QStringLiteral("select a.i, b.i, a.I as i_1, 'x' as \"prÉnom\", 'y' as \"prénom\" from t a "
+                              "join t b on a.i = b.i"),
+          table);
+    const QStringList names{"i", "i", "i_1", "prÉnom", "prénom"};
+    for (int f = 0; f < names.size(); ++f)
+        QCOMPARE(table.fieldName(f), names[f]);
 }
 
 void TestSqlite::tableNamesExcludeSystemTables() {
