@@ -117,6 +117,8 @@ CliOptions parseCliArguments(const QStringList& arguments) {
             options.summaryOnly = true;
         } else if (name == QLatin1String("--timings")) {
             options.timings = true;
+        } else if (name == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (name == QLatin1String("--help")) {
             options.help = true;
         } else if (name == QLatin1String("--version")) {
@@ -167,7 +169,7 @@ QString cliUsageText() {
         "Compares two query results row by row and field by field, as the Comparison page does.\n"
         "Connection strings as in the program, e.g. \"Provider=SQLite;Data Source=/path/file.db\".\n"
         "Each query must be one statement that reads (SELECT, WITH, VALUES, TABLE, SHOW); nothing is\n"
-        "written to any database.\n"
+        "written to any database. The report file may not be one of the files the run reads.\n"
         "\n"
         "Options:\n"
         "  _user=NAME              whose settings are read (default: the login name)\n"
@@ -182,6 +184,8 @@ QString cliUsageText() {
         "  --summary               print only the summary\n"
         "  --timings               print phase timings on standard error\n"
         "                          (also when RIRIVAR_CLI_TIMINGS is set)\n"
+        "  --verbose               also print the servers' notices and warnings and the database\n"
+        "                          drivers' messages on standard error\n"
         "  --help, --version\n"
         "\n"
         "Options not given are taken from the user's comparison settings; flags apply to this run only,\n"

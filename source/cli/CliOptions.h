@@ -33,6 +33,7 @@ struct CliOptions {
     RowSelection rows = RowSelection::Differences; //!< --rows
     bool summaryOnly = false;                      //!< --summary
     bool timings = false;                          //!< --timings: phase timings on standard error
+    bool verbose = false; //!< --verbose: server notices and driver messages on standard error
     bool help = false;                             //!< --help
     bool version = false;                          //!< --version
 

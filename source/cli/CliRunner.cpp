@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "ComparisonRun.h"
 #include "ERirivar.h"
+#include "ReportFileGuard.h"
 #include "ReportOutput.h"
 #include "ReportWriter.h"
 #include "Version.h"
@@ -23,6 +24,17 @@
 namespace ririvar::cli {
 
 namespace {
+
+// Messages of Qt and the database drivers (Qt passes them on as warnings): shown with --verbose only, so
+// that standard error carries the one-line error, the summary and nothing else.
+bool verboseMessages = false;
+
+void cliMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (!verboseMessages && type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "ririvar-cli: %s\n", message.simplified().toUtf8().constData());
+    std::fflush(stderr);
+}
 
 void writeError(const QString& message) {
     // One line: the drivers' messages may span several lines.
@@ -107,8 +119,14 @@ int runCli(const QStringList& arguments) {
             std::fputs("\n", stderr);
         progressShown = false;
     };
+    const QtMessageHandler previousHandler = qInstallMessageHandler(cliMessageHandler);
+    struct RestoreHandler {
+        QtMessageHandler previous;
+        ~RestoreHandler() { qInstallMessageHandler(previous); }
+    } restoreHandler{previousHandler};
     try {
         const CliOptions options = parseCliArguments(arguments);
+        verboseMessages = options.verbose;
         if (options.help) {
             std::fputs(cliUsageText().toUtf8().constData(), stdout);
             return ExitMatch;
@@ -127,8 +145,14 @@ int runCli(const QStringList& arguments) {
             program = QCoreApplication::applicationFilePath();
             SetProgramBase(QCoreApplication::applicationDirPath() + QStringLiteral("/ririvar"));
         }
-        InitUserParams(QStringList{program} + arguments);
+        // The user is the one the option parser read: an "_user=" that is the value of another option (SQL,
+        // a connection string) is that option's value, not a user.
+        QStringList userArguments{program};
+        if (!options.userName.isEmpty())
+            userArguments << QStringLiteral("_user=") + options.userName;
+        InitUserParams(userArguments);
         const ComparisonSides sides = resolveSides(options);
+        checkReportFileIsNotAnInput(options.outputPath, runInputFiles(sides));
         ReportDestination destination(options.outputPath);
         HeadlessComparison comparison(options);
         times.add(QStringLiteral("settings"), phase.nsecsElapsed() / 1e6);

@@ -3,21 +3,19 @@
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "ConnectionStringEntries.h"
 #include "ConnectionTarget.h"
-#include "ConnectionText.h"
 #include "ERirivar.h"
-#include "ReadOnlySql.h"
 #include "UEncrypt.h"
 #include "URirivarParams.h"
 #include "uParameters.h"
 #include "uQueryText.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -51,25 +49,21 @@ bool fetchableInParallel(const QString& connection) {
 }
 
 // Connects, runs the query and copies every row into the table, counting the rows read into rowsRead as
-// the copy goes; the connection is closed on every path.
-void fetchSide(const QuerySide& side, ResultTable& table, std::atomic<qint64>& rowsRead) {
+// the copy goes; the connection is closed on every path. The platform makes the session read-only and
+// checks the statement; server notices go to `notice` (nowhere when it is empty).
+void fetchSide(const QuerySide& side, ResultTable& table, std::atomic<qint64>& rowsRead,
+               const std::function<void(const QString&)>& notice, QStringList& secrets) {
     AdoConnection connection;
     connection.setConnectionString(side.connection);
     connection.setLoginPrompt(false); // no one to ask: the connection string must carry the login
-    connection.open();
-    // Servers that can make a whole session read-only are asked to, so not even a statement the query check
-    // did not foresee can write.
-    const char* readOnly = nullptr;
-    if (connection.backend() == Backend::PostgreSql)
-        readOnly = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
-    else if (connection.backend() == Backend::MySql)
-        readOnly = "SET SESSION TRANSACTION READ ONLY";
-    if (readOnly) {
-        QSqlQuery session(connection.database());
-        if (!session.exec(QLatin1String(readOnly)))
-            throw ERirivarError(QStringLiteral("cannot make the session read-only: ") +
-                                session.lastError().text());
+    connection.setNoticeHandler(notice);
+    try {
+        connection.open();
+    } catch (...) {
+        secrets = connection.secrets();
+        throw;
     }
+    secrets = connection.secrets();
     AdoQuery query;
     query.setConnection(&connection);
     query.setSql(side.sql);
@@ -83,6 +77,8 @@ void fetchSide(const QuerySide& side, ResultTable& table, std::atomic<qint64>& r
 struct SideJob {
     const QuerySide* side = nullptr;
     ResultTable* table = nullptr;
+    std::function<void(const QString&)> notice; //!< where the side's server notices go
+    QStringList secrets;                        //!< secret values the side's connection knows
     std::exception_ptr error;
     std::atomic<bool> done{false};
     std::atomic<qint64> rowsRead{0}; //!< rows copied so far, updated by the copy every few thousand rows
@@ -100,7 +96,7 @@ struct SideJob {
             QElapsedTimer timer;
             timer.start();
             try {
-                fetchSide(*side, *table, rowsRead);
+                fetchSide(*side, *table, rowsRead, notice, secrets);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -148,8 +144,11 @@ ComparisonSides resolveSides(const CliOptions& options) {
     const QString& name = options.savedName;
     const QString con1 = GetParam(name + savedSuffixes[0], QString());
     if (con1.isEmpty()) {
-        const QStringList names = savedComparisonNames();
         const QString user = UserParamsUserName();
+        if (!UserParamsReadError().isEmpty())
+            throw ERirivarError(QStringLiteral("cannot read the settings of user '%1' from %2: %3")
+                                    .arg(user, UserParamsFilePath(), UserParamsReadError()));
+        const QStringList names = savedComparisonNames();
         if (names.isEmpty())
             throw ERirivarError(
                 QStringLiteral("no saved comparison named '%1': user '%2' has no saved comparisons")
@@ -189,16 +188,8 @@ HeadlessComparison::HeadlessComparison(const CliOptions& options)
 
 void HeadlessComparison::fetch(const ComparisonSides& sides,
                                const std::function<void(const FetchProgress&)>& tick, PhaseTimes& times) {
-    const QStringList secrets = passwordsOf(sides.left.connection) + passwordsOf(sides.right.connection);
-    const QuerySide* both[2] = {&sides.left, &sides.right};
-    for (int i = 0; i < 2; ++i) {
-        try {
-            checkReadOnlySql(both[i]->sql.join(QLatin1Char('\n')));
-        } catch (const ERirivarError& e) {
-            throw ERirivarError((i == 0 ? QStringLiteral("left: ") : QStringLiteral("right: ")) +
-                                e.message());
-        }
-    }
+    const QStringList secrets =
+        connectionStringSecrets(sides.left.connection) + connectionStringSecrets(sides.right.connection);
     std::mutex mutex;
     std::condition_variable wake;
     SideJob jobs[2];
@@ -206,6 +197,16 @@ void HeadlessComparison::fetch(const ComparisonSides& sides,
     jobs[0].table = &m_left;
     jobs[1].side = &sides.right;
     jobs[1].table = &m_right;
+    if (m_options.verbose) {
+        // Both fetch threads write whole lines, one at a time.
+        static std::mutex output;
+        for (int i = 0; i < 2; ++i)
+            jobs[i].notice = [name = i == 0 ? "left" : "right"](const QString& text) {
+                const std::lock_guard lock(output);
+                std::fprintf(stderr, "ririvar-cli: %s: %s\n", name, text.simplified().toUtf8().constData());
+                std::fflush(stderr);
+            };
+    }
     const bool parallel =
         fetchableInParallel(sides.left.connection) && fetchableInParallel(sides.right.connection);
 
@@ -272,7 +273,8 @@ void HeadlessComparison::fetch(const ComparisonSides& sides,
     for (int i = 0; i < 2; ++i) {
         if (jobs[i].error)
             throw ERirivarError(QStringLiteral("%1: %2").arg(
-                QLatin1String(sideNames[i]), withoutSecrets(describeError(jobs[i].error), secrets)));
+                QLatin1String(sideNames[i]),
+                withoutSecrets(describeError(jobs[i].error), secrets + jobs[0].secrets + jobs[1].secrets)));
     }
 }
 
@@ -310,9 +312,9 @@ int HeadlessComparison::rightRowOfLeft(int leftRow) const {
 
 ComparisonReport HeadlessComparison::report(const ComparisonSides& sides) const {
     ComparisonReport r;
-    r.leftSource = maskPasswords(sides.left.connection);
+    r.leftSource = maskConnectionString(sides.left.connection);
     r.leftSql = sides.left.sql.join(QLatin1Char('\n'));
-    r.rightSource = maskPasswords(sides.right.connection);
+    r.rightSource = maskConnectionString(sides.right.connection);
     r.rightSql = sides.right.sql.join(QLatin1Char('\n'));
     r.matchByName = m_options.matchByName;
     const TririvarParameters& o = m_comparer.Options;
