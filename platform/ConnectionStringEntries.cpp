@@ -95,7 +95,7 @@ QString maskConnectionString(const QString& text) {
     const QList<ConnectionStringEntry>& entries = parsed.entries();
     // from the end, so earlier positions stay valid
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        if (isSecretName(it->name) && it->valueEnd > it->valueStart)
+        if (isSecretName(it->name) && !it->value.isEmpty())
             out.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("***"));
     }
     return out;
@@ -107,10 +107,12 @@ QStringList connectionStringSecrets(const QString& text) {
     for (const ConnectionStringEntry& e : parsed.entries()) {
         if (!isSecretName(e.name))
             continue;
-        if (!e.value.isEmpty() && !secrets.contains(e.value))
+        if (e.value.isEmpty())
+            continue;
+        if (!secrets.contains(e.value))
             secrets << e.value;
         const QString written = text.mid(e.valueStart, e.valueEnd - e.valueStart);
-        if (!written.isEmpty() && !secrets.contains(written))
+        if (!secrets.contains(written))
             secrets << written;
     }
     return secrets;

@@ -43,7 +43,7 @@ private:
 [[nodiscard]] bool isSecretName(const QString& name);
 
 //! The text with the value of every secret entry, as written (quotes and braces included), replaced by
-//! "***"; empty values stay. Everything else is kept character for character.
+//! "***"; empty values ("", {}, '') stay. Everything else is kept character for character.
 [[nodiscard]] QString maskConnectionString(const QString& text);
 
 //! The non-empty values of the secret entries, each as parsed and, when different, as written; for cleaning
