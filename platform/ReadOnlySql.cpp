@@ -89,6 +89,11 @@ bool isTagChar(QChar c, bool first) {
     return isAsciiLetter(c) || c == u'_' || c.unicode() >= 0x80 || (!first && isAsciiDigit(c));
 }
 
+//! SQLite's white space: ASCII blank, tab, line ends, vertical tab and form feed, nothing else.
+bool isSqliteSpace(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 bool isBlankOrControl(QChar c) {
     return c.unicode() <= 32;
 }
@@ -213,7 +218,7 @@ private:
             } else if (c == u'(' && nameLength > 0) {
                 do {
                     ++j;
-                } while (j < m_n && !m_sql.at(j).isSpace() && m_sql.at(j) != u')');
+                } while (j < m_n && !isSqliteSpace(m_sql.at(j)) && m_sql.at(j) != u')');
                 if (j < m_n && m_sql.at(j) == u')')
                     ++j;
                 break;

@@ -73,6 +73,8 @@ void TestReadOnlySql::check_data() {
                                                             << second;
     QTest::newRow("sqlite_dollar_parameter") << "SELECT $x(') ; DELETE FROM t ; --'" << sqlite << second;
     QTest::newRow("sqlite_at_parameter") << "SELECT @x(');DELETE FROM t;--')" << sqlite << second;
+    QTest::newRow("sqlite_parameter_runs_past_a_non_ascii_blank")
+        << QStringLiteral("SELECT @x(@\u00a0');DELETE FROM t;--')") << sqlite << second;
     QTest::newRow("mysql_backslash_quote") << "SELECT 'a\\' , '; DELETE FROM t; -- '" << mysql << second;
     QTest::newRow("mysql_hash_hides_the_quote") << "SELECT 1 # '\n; DELETE FROM t" << mysql << second;
     QTest::newRow("mysql_dashes_without_blank") << "SELECT 1--1; DELETE FROM t" << mysql << second;
