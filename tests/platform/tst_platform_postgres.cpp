@@ -1,6 +1,8 @@
-// PostgreSQL through the layer, natively (QPSQL) and through psqlODBC (data source and driver string): kinds
-// and values, nulls, long texts, blobs, wrong passwords, the login prompt's second attempt and Cancel, quoted
-// passwords, unreachable and silent servers. Needs the server that scripts/run-tests.sh starts.
+// PostgreSQL through the layer, natively (QPSQL with libpq) and through psqlODBC (data source and driver
+// string): kinds and values, nulls, long texts, blobs, timestamps with time zone as the session shows them,
+// wrong passwords, the login prompt's second attempt and Cancel, quoted passwords, unreachable and silent
+// servers, sessions that stay read-only, one statement per text, server notices. Needs the server that
+// scripts/run-tests.sh starts.
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "PlatformTestSupport.h"
@@ -8,7 +10,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platformtest;
 
@@ -30,6 +38,11 @@ private Q_SLOTS:
     void unreachableServers();
     void tableNames();
     void bracketedNames();
+    void sessionStaysReadOnly_data();
+    void sessionStaysReadOnly();
+    void oneStatementPerText();
+    void noticesGoToTheHandlerOnly();
+    void timestampWithTimeZoneAsTheSessionShowsIt();
 
 private:
     void adminExec(const QStringList& statements, const QString& password = {});
@@ -335,6 +348,126 @@ void TestPostgres::bracketedNames() {
     QCOMPARE(rows.fieldName(0), QStringLiteral("line no"));
     QCOMPARE(rows.asString(1, 0), QStringLiteral("2"));
     QCOMPARE(rows.asString(1, 1), QStringLiteral("8"));
+}
+
+void TestPostgres::sessionStaysReadOnly_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("native") << "native";
+    QTest::newRow("dsn") << "dsn";
+    QTest::newRow("driver") << "driver";
+}
+
+void TestPostgres::sessionStaysReadOnly() {
+    // The session refuses writes by itself (also for the program's own statements, which skip the statement
+    // check), and a statement that turns the session's default off does not make the next one writable.
+    QFETCH(QString, which);
+    if (which != u"native" && !odbcAvailable())
+        QSKIP(odbcSkipMessage());
+    adminExec({QStringLiteral("DROP SEQUENCE IF EXISTS pgseq"), QStringLiteral("CREATE SEQUENCE pgseq")});
+    AdoConnection con;
+    con.setConnectionString(which == u"native" ? native(m_pg.password)
+                            : which == u"dsn"  ? dsn(m_pg.password)
+                                               : driverString(m_pg.password));
+    OpenConnection(con);
+    auto run = [&](const QString& sql) {
+        return errorOf([&] {
+            AdoQuery query;
+            query.setConnection(&con);
+            query.setProgramStatement(true);
+            query.setSql({sql});
+            query.open();
+            ResultTable table;
+            query.copyTo(table);
+        });
+    };
+    QVERIFY2(run(QStringLiteral("select nextval('pgseq')")).contains(QStringLiteral("read-only transaction")),
+             qPrintable(run(QStringLiteral("select nextval('pgseq')"))));
+    QCOMPARE(run(QStringLiteral("select set_config('default_transaction_read_only', 'off', false)")),
+             QStringLiteral("<no error>"));
+    const QString second = run(QStringLiteral("select setval('pgseq', 999)"));
+    QVERIFY2(second.contains(QStringLiteral("read-only transaction")), qPrintable(second));
+    con.close();
+    ResultTable table;
+    AdoConnection reader;
+    reader.setConnectionString(native(m_pg.password));
+    OpenConnection(reader);
+    fetch(reader, QStringLiteral("select last_value, is_called from pgseq"), table);
+    QCOMPARE(table.asString(0, 0), QStringLiteral("1"));
+    QCOMPARE(table.asString(0, 1), QStringLiteral("False"));
+}
+
+void TestPostgres::oneStatementPerText() {
+    // Natively the server itself takes one statement per text, even one the statement check never saw.
+    adminExec({QStringLiteral("DROP TABLE IF EXISTS pgkeep"), QStringLiteral("CREATE TABLE pgkeep (id integer)"),
+               QStringLiteral("INSERT INTO pgkeep VALUES (1)")});
+    AdoConnection con;
+    con.setConnectionString(native(m_pg.password));
+    OpenConnection(con);
+    AdoQuery query;
+    query.setConnection(&con);
+    query.setProgramStatement(true);
+    query.setSql({QStringLiteral("select 1; commit; begin read write; delete from pgkeep; commit")});
+    const QString error = errorOf([&] { query.open(); });
+    QVERIFY2(error.contains(QStringLiteral("cannot insert multiple commands into a prepared statement")),
+             qPrintable(error));
+    ResultTable table;
+    fetch(con, QStringLiteral("select count(*) from pgkeep"), table);
+    QCOMPARE(table.asInteger(0, 0), 1);
+    adminExec({QStringLiteral("DROP TABLE pgkeep")});
+}
+
+void TestPostgres::noticesGoToTheHandlerOnly() {
+    adminExec({QStringLiteral("CREATE OR REPLACE FUNCTION pgnotice(i integer) RETURNS integer LANGUAGE plpgsql AS "
+                              "$$ BEGIN RAISE WARNING 'careful %', i; RAISE NOTICE 'row %', i; RETURN i; END $$")});
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(captured.handle(), 2);
+    QStringList notices;
+    ResultTable table;
+    {
+        AdoConnection con;
+        con.setConnectionString(native(m_pg.password));
+        con.setNoticeHandler([&](const QString& text) { notices << text; });
+        OpenConnection(con);
+        fetch(con, QStringLiteral("select pgnotice(i) from generate_series(1, 2) i"), table);
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QCOMPARE(table.storageRowCount(), 2);
+    QCOMPARE(notices, (QStringList{"WARNING:  careful 1", "NOTICE:  row 1", "WARNING:  careful 2", "NOTICE:  row 2"}));
+    captured.seek(0);
+    QCOMPARE(captured.readAll(), QByteArray()); // nothing reached standard error
+}
+
+void TestPostgres::timestampWithTimeZoneAsTheSessionShowsIt() {
+    // The session shows times in Asia/Kolkata (+05:30), the machine is in New York: every route gives the
+    // session's date and time, as the server writes them.
+    adminExec({QStringLiteral("ALTER ROLE \"%1\" SET timezone = 'Asia/Kolkata'").arg(m_pg.user)});
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    QStringList shown;
+    for (const QString& text : {native(m_pg.password), dsn(m_pg.password), driverString(m_pg.password)}) {
+        if (text != native(m_pg.password) && !odbcAvailable())
+            continue;
+        AdoConnection con;
+        con.setConnectionString(text);
+        OpenConnection(con);
+        ResultTable table;
+        fetch(con, QStringLiteral("select tz, tz::text as server from pgtypes"), table);
+        shown << table.asString(0, 0) + QStringLiteral(" | ") + table.asString(0, 1);
+    }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    adminExec({QStringLiteral("ALTER ROLE \"%1\" RESET timezone").arg(m_pg.user)});
+    for (const QString& s : std::as_const(shown))
+        QCOMPARE(s, QStringLiteral("2024-01-31 16:04:56 | 2024-01-31 16:04:56+05:30"));
 }
 
 QTEST_GUILESS_MAIN(TestPostgres)
