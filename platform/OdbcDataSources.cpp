@@ -9,11 +9,20 @@
 #include <QPair>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
+//! unixODBC's profile functions share process-wide state (the configuration mode); the two fetch threads
+//! of a comparison may translate their connection strings at the same time.
+std::mutex& profileMutex() {
+    static std::mutex m;
+    return m;
+}
+
 //! Every (name, driver description) pair the driver manager lists, user DSNs first.
 QList<QPair<QString, QString>> dataSources() {
+    const std::lock_guard lock(profileMutex());
     QList<QPair<QString, QString>> result;
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
@@ -55,6 +64,7 @@ QString odbcDataSourceDriver(const QString& dsn) {
 }
 
 QString odbcDataSourceAttribute(const QString& dsn, const QString& key) {
+    const std::lock_guard lock(profileMutex());
     char buffer[4096] = {};
     const QByteArray section = dsn.toUtf8();
     const QByteArray entry = key.toUtf8();
@@ -68,6 +78,7 @@ QString odbcDataSourceAttribute(const QString& dsn, const QString& key) {
 QString odbcDriverLibrary(const QString& driver) {
     if (driver.contains(u'/'))
         return driver; // a library named by its path
+    const std::lock_guard lock(profileMutex());
     char buffer[4096] = {};
     const QByteArray section = driver.toUtf8();
     const int n =
