@@ -4,6 +4,7 @@
 #include "AccessSnapshot.h"
 #include "AdoQuery.h"
 #include "ERirivar.h"
+#include "QueryCursor.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -128,6 +129,12 @@ void AdoConnection::secureSession(const QSqlDatabase& db, const ConnectionTarget
         if (!session.exec(m_readOnlyStatement))
             fail(QStringLiteral("Cannot make the session read-only: ") + errorText(session.lastError()));
     }
+}
+
+void AdoConnection::releaseQueries(const AdoQuery* except) const {
+    for (AdoQuery* q : std::as_const(m_queries))
+        if (q != except && q->m_cursor)
+            q->m_cursor->releaseConnection();
 }
 
 void AdoConnection::beforeStatement() {
@@ -262,6 +269,7 @@ void AdoConnection::detach(AdoQuery* query) {
 QStringList AdoConnection::tableNames() const {
     if (!isConnected())
         throw ERirivarError(QStringLiteral("The connection is not open"));
+    releaseQueries(nullptr);
     QStringList names;
     {
         const QSqlDatabase db = database();

@@ -127,6 +127,8 @@ private:
     [[noreturn]] void fail(const QString& message);
     //! Makes the session read-only where a statement could have changed that (before every statement).
     void beforeStatement();
+    //! Lets the open queries give the connection free for another statement (before every statement).
+    void releaseQueries(const AdoQuery* except) const;
     //! Read-only settings of a freshly opened Qt SQL connection; raises when one cannot be made.
     void secureSession(const QSqlDatabase& db, const ConnectionTarget& target);
     static void receiveNotice(void* connection, const char* message);

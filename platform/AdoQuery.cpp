@@ -576,6 +576,7 @@ void AdoQuery::open() {
         sql = requoteBracketedNames(sql, u'`');
     if (!m_programStatement)
         checkReadOnlySql(sql, syntax);
+    m_connection->releaseQueries(this);
     m_connection->beforeStatement();
     if (db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
         qstrcmp(handle.typeName(), "sqlite3*") == 0) {

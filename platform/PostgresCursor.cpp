@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -222,13 +223,17 @@ bool PostgresCursor::fetch() {
     for (;;) {
         PQclear(m_result);
         m_result = nullptr;
-        if (!m_active)
-            return false;
-        PGresult* r = PQgetResult(m_connection);
-        if (!r) {
-            m_active = false;
-            return false;
+        PGresult* r = nullptr;
+        if (!m_buffered.empty()) {
+            r = m_buffered.front();
+            m_buffered.pop_front();
+        } else if (m_active) {
+            r = PQgetResult(m_connection);
+            if (!r)
+                m_active = false;
         }
+        if (!r)
+            return false;
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
             const QString error = resultError(r, m_connection);
@@ -243,7 +248,20 @@ bool PostgresCursor::fetch() {
     }
 }
 
+void PostgresCursor::releaseConnection() {
+    while (m_active) {
+        PGresult* r = PQgetResult(m_connection);
+        if (!r)
+            m_active = false;
+        else
+            m_buffered.push_back(r);
+    }
+}
+
 void PostgresCursor::finish() {
+    for (PGresult* r : m_buffered)
+        PQclear(r);
+    m_buffered.clear();
     if (!m_active)
         return;
     m_active = false;

@@ -6,6 +6,8 @@
 //    offset dropped), whatever the time zone of the machine running the program, as psqlODBC gives it too;
 //  - a value a column's kind cannot take exactly (infinity dates, years past 9999, locale money) makes that
 //    column text.
+// While a result is read, the connection belongs to it; when another statement needs the connection first
+// (a second query, the table list), the rest of the rows are read ahead into memory.
 #pragma once
 
 #include "QueryCursor.h"
@@ -13,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <deque>
 #include <vector>
 
 struct pg_conn;
@@ -32,6 +35,7 @@ public:
     [[nodiscard]] QVariant value(int field) const override;
     qsizetype copyRows(ResultTable& table, const QList<FieldDef>& fields,
                        std::atomic<qint64>* rowsRead) override;
+    void releaseConnection() override;
 
 private:
     void start();
@@ -43,6 +47,7 @@ private:
     pg_conn* m_connection;
     QByteArray m_sql;
     pg_result* m_result = nullptr;      //!< the result holding the current row
+    std::deque<pg_result*> m_buffered;  //!< rows read ahead so that the connection could run another statement
     int m_index = 0;                    //!< the current row within m_result
     QList<FieldDef> m_fields;           //!< the columns, as the first result describes them
     std::vector<unsigned> m_types;      //!< type OID per column

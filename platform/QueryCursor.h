@@ -24,6 +24,9 @@ public:
     //! far into rowsRead (if given) every AdoQuery::copyProgressStep rows.
     virtual qsizetype copyRows(ResultTable& table, const QList<FieldDef>& fields,
                                std::atomic<qint64>* rowsRead) = 0;
+    //! Frees the connection for another statement while this result stays readable (readers that hold the
+    //! connection until their last row read the rest ahead).
+    virtual void releaseConnection() {}
 };
 
 //! Raised inside a copy when a column holds a value its kind cannot take exactly (text in an INTEGER or

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void oneStatementPerText();
     void noticesGoToTheHandlerOnly();
     void timestampWithTimeZoneAsTheSessionShowsIt();
+    void queriesShareTheirConnection();
 
 private:
     void adminExec(const QStringList& statements, const QString& password = {});
@@ -468,6 +469,30 @@ void TestPostgres::timestampWithTimeZoneAsTheSessionShowsIt() {
     adminExec({QStringLiteral("ALTER ROLE \"%1\" RESET timezone").arg(m_pg.user)});
     for (const QString& s : std::as_const(shown))
         QCOMPARE(s, QStringLiteral("2024-01-31 16:04:56 | 2024-01-31 16:04:56+05:30"));
+}
+
+void TestPostgres::queriesShareTheirConnection() {
+    // A query opened and not read to its end keeps its rows while the connection runs other statements
+    // (a second query, the table list): the rest of its rows are read ahead.
+    AdoConnection con;
+    con.setConnectionString(native(m_pg.password));
+    OpenConnection(con);
+    AdoQuery first;
+    first.setConnection(&con);
+    first.setSql({QStringLiteral("select i from generate_series(1, 5000) i")});
+    first.open();
+    QVERIFY(first.next());
+    QCOMPARE(first.value(0).toLongLong(), 1);
+    QVERIFY(con.tableNames().contains(QStringLiteral("pgtypes")));
+    ResultTable other;
+    fetch(con, QStringLiteral("select count(*) from pgtypes"), other);
+    QCOMPARE(other.asInteger(0, 0), 1);
+    QVERIFY(first.next());
+    QCOMPARE(first.value(0).toLongLong(), 2);
+    ResultTable all;
+    first.copyTo(all); // read again from its start
+    QCOMPARE(all.storageRowCount(), 5000);
+    QCOMPARE(all.asInteger(4999, 0), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestPostgres)
