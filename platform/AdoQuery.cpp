@@ -499,7 +499,10 @@ private:
     }
 
     void run() {
-        if (!m_query.exec(m_sql)) {
+        // Qt's MySQL driver sends texts with multi-statement support on; a prepared statement is exactly one.
+        const bool ok = m_driver == QLatin1StringView("QMYSQL") ? m_query.prepare(m_sql) && m_query.exec()
+                                                                : m_query.exec(m_sql);
+        if (!ok) {
             const QSqlError e = m_query.lastError();
             QString text = e.databaseText().trimmed();
             if (text.isEmpty())
