@@ -10,7 +10,7 @@ set -euo pipefail
 build=(build-essential cmake pkg-config qt6-base-dev unixodbc-dev libsqlite3-dev mdbtools-dev libpq-dev)
 runtime=(libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6sql6-mysql qt6-qpa-plugins
          libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc mdbtools fonts-dejavu-core sqlite3 python3)
-tests=(postgresql unixodbc)
+tests=(postgresql unixodbc mariadb-server-core mariadb-client-core)
 bench=(sqlite3-tools python3-pandas time)
 
 want=("${build[@]}" "${runtime[@]}")
