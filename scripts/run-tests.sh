@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the build folder through CTest, headless, with the databases the tests meet:
 #   - a throwaway PostgreSQL server on 127.0.0.1 (free port), stopped on every way out;
+#   - a throwaway MariaDB server on 127.0.0.1 for the MySQL route (free port), stopped on every way out;
 #   - a private unixODBC configuration with the data sources ririvar_pg, ririvar_sqlite, ririvar_access;
 #   - the Access fixtures (../shared/fixtures beside the repository, or $RIRIVAR_FIXTURES);
 #   - a private cache folder (XDG_CACHE_HOME) for Access snapshots.
@@ -17,8 +18,10 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d "${TMPDIR:-/tmp}/ririvar-tests.XXXXXX")
 chmod 755 "$work"
 PG_TEST_DIR=
+MY_PID=
 cleanup() {
     if [ -n "$PG_TEST_DIR" ]; then "$repo/scripts/pg-stop.sh" "$PG_TEST_DIR" 2>/dev/null || true; fi
+    if [ -n "$MY_PID" ]; then kill "$MY_PID" 2>/dev/null && wait "$MY_PID" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +54,42 @@ if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
     fi
 else
     echo "run-tests: no PostgreSQL server installed (scripts/install-deps.sh test); the PostgreSQL tests will skip" >&2
+fi
+
+# MariaDB (about 3 s: an empty data folder, then the server on a free port with a database and a user).
+start_mariadb() {
+    local dir=$1 user port password i
+    user=$(id -un)
+    password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+    mkdir -p "$dir"
+    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" --auth-root-authentication-method=normal \
+        --skip-test-db >"$dir/install.log" 2>&1 || return 1
+    for _ in 1 2 3 4 5; do
+        port=$((20000 + RANDOM % 40000))
+        mariadbd --no-defaults --datadir="$dir/data" --user="$user" --port="$port" --bind-address=127.0.0.1 \
+            --socket="$dir/sock" --pid-file="$dir/pid" --skip-name-resolve --innodb-buffer-pool-size=16M \
+            --log-error="$dir/error.log" >/dev/null 2>&1 &
+        MY_PID=$!
+        for i in $(seq 100); do
+            [ -S "$dir/sock" ] && break
+            kill -0 "$MY_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -S "$dir/sock" ]; then
+            mariadb --no-defaults -S "$dir/sock" -u root -e "CREATE DATABASE testdb;
+                CREATE USER 'app'@'%' IDENTIFIED BY '$password'; GRANT ALL ON testdb.* TO 'app'@'%';" || return 1
+            export RIRIVAR_MYSQL_HOST=127.0.0.1 RIRIVAR_MYSQL_PORT=$port RIRIVAR_MYSQL_USER=app \
+                   RIRIVAR_MYSQL_PASSWORD=$password RIRIVAR_MYSQL_DATABASE=testdb
+            return 0
+        fi
+        MY_PID=
+    done
+    return 1
+}
+if command -v mariadbd >/dev/null 2>&1 && command -v mariadb-install-db >/dev/null 2>&1; then
+    start_mariadb "$work/mariadb" || echo "run-tests: the MariaDB test server did not start; the MySQL tests will skip" >&2
+else
+    echo "run-tests: no MariaDB server installed (scripts/install-deps.sh test); the MySQL tests will skip" >&2
 fi
 
 # Private unixODBC configuration
