@@ -120,7 +120,7 @@ void AdoConnection::secureSession(const QSqlDatabase& db, const ConnectionTarget
         // Also the text forms the result reader relies on: ISO dates, and floats written exactly.
         m_readOnlyStatement = QStringLiteral(
             "SET default_transaction_read_only = on; SET datestyle = ISO; SET extra_float_digits = 3");
-    else if (target.backend == Backend::Odbc && target.probeProtocol == ServerProtocol::PostgreSql)
+    else if (target.syntax == SqlSyntax::PostgreSqlOdbc)
         m_readOnlyStatement = QStringLiteral("SET default_transaction_read_only = on");
     else if (target.backend == Backend::MySql)
         m_readOnlyStatement = QStringLiteral("SET SESSION TRANSACTION READ ONLY");

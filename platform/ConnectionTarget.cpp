@@ -259,6 +259,7 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
                                                                                              : odbcQuoted(e.value));
         }
         if (kind == OdbcKind::PostgreSql) {
+            t.syntax = SqlSyntax::PostgreSqlOdbc;
             if (!entries.contains(QStringLiteral("BoolsAsChar")))
                 parts << QStringLiteral("BoolsAsChar=0");
             parts << psqlReadOnlyAttributes(entries.value(QStringLiteral("pqopt")));
@@ -267,6 +268,7 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
                                                QStringLiteral("Host")}),
                      entries.value(QStringLiteral("Port")), 5432);
         } else if (kind == OdbcKind::FreeTds) {
+            t.syntax = SqlSyntax::SqlServer; // FreeTDS hands the text to the server as it stands
             const QString server = entries.value(QStringList{QStringLiteral("Server"), QStringLiteral("Servername")});
             setTdsProbe(t, server, entries.value(QStringLiteral("Port")).toInt());
         }
@@ -310,6 +312,7 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
         if (t.tdsVersion.isEmpty() && freetdsServerSetting(server, QStringLiteral("tds version")).isEmpty())
             t.tdsVersion = QStringLiteral("7.4");
         t.connectOptions = odbcOptions(t.loginTimeout);
+        t.syntax = SqlSyntax::SqlServer;
         setTdsProbe(t, server, t.port);
         return t;
     }
@@ -348,11 +351,13 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             return QString();
         };
         if (kind == OdbcKind::PostgreSql) {
+            t.syntax = SqlSyntax::PostgreSqlOdbc;
             t.odbcDsnAttributes << QStringLiteral("BoolsAsChar=0")
                                 << psqlReadOnlyAttributes(attribute({"pqopt"}));
             setProbe(t, ServerProtocol::PostgreSql, attribute({"Servername", "Server", "Host"}),
                      attribute({"Port"}), 5432);
         } else if (kind == OdbcKind::FreeTds) {
+            t.syntax = SqlSyntax::SqlServer;
             setTdsProbe(t, attribute({"Server", "Servername"}), attribute({"Port"}).toInt());
         }
         return t;

@@ -322,6 +322,9 @@ void checkReadOnlySql(const QString& sql, SqlSyntax syntax) {
     case SqlSyntax::SqlServer:
         readings = {sqlServerReading()};
         break;
+    case SqlSyntax::PostgreSqlOdbc:
+        readings = {postgresReading(true), postgresReading(false), plain};
+        break;
     case SqlSyntax::Unknown:
         readings = {plain,           sqliteReading(),  postgresReading(true), postgresReading(false),
                     mysqlReading(), sqlServerReading()};

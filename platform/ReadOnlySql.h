@@ -17,7 +17,9 @@ enum class SqlSyntax {
     PostgreSql, //!< PostgreSQL: $tag$ quotes, E'...' strings, nested comments
     MySql,      //!< MySQL: backslash escapes, `names`, # comments, "-- " comments, /*! code */
     SqlServer,  //!< SQL Server: [names] with ]] doubling, nested comments
-    Unknown     //!< a database reached through an ODBC driver: every reading above, and plain SQL
+    PostgreSqlOdbc, //!< PostgreSQL through psqlODBC, which also splits texts by its own reading: PostgreSQL's
+                    //!< readings and plain SQL
+    Unknown     //!< a database reached through another ODBC driver: every reading above, and plain SQL
 };
 
 //! Raises ERirivarError unless the SQL is a single statement that begins with SELECT, WITH, VALUES, TABLE,

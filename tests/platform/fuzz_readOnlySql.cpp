@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                                     "]]",      "/*",      "*/",      "/*!",     "--",    "-- ",   "#",      ";",
                                     "\\",      "$x(",     "@x(",     ":x(",     "#x(",   "\n",    "(",      ")",
                                     "''",      "update",  "returning", QString(QChar(u'\0'))};
-    const SqlSyntax syntaxes[] = {SqlSyntax::Sqlite, SqlSyntax::PostgreSql, SqlSyntax::MySql, SqlSyntax::SqlServer};
+    const SqlSyntax syntaxes[] = {SqlSyntax::Sqlite, SqlSyntax::PostgreSql, SqlSyntax::MySql, SqlSyntax::SqlServer,
+                                  SqlSyntax::PostgreSqlOdbc};
     const int rc = fuzz::run(argc, argv, "fuzz_readOnlySql", seeds, dictionary, [&](const QString& sql) -> QString {
         const QString unknown = verdict(sql, SqlSyntax::Unknown);
         if (unknown != verdict(sql, SqlSyntax::Unknown))

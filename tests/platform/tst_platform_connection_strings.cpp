@@ -16,6 +16,8 @@ private Q_SLOTS:
     void translate();
     void rejects_data();
     void rejects();
+    void readingAndProbePerRoute_data();
+    void readingAndProbePerRoute();
     void parsesQuotedValues();
     void odbcTextQuotesSpecialValues();
     void dataLinkFile_data();
@@ -145,6 +147,42 @@ void TestConnectionStrings::translate() {
     if (t.backend == Backend::Odbc)
         QCOMPARE(t.odbcConnectionText(), odbcText);
     QCOMPARE(t.connectOptions, options);
+}
+
+void TestConnectionStrings::readingAndProbePerRoute_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("syntax");
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    const int none = int(ServerProtocol::None);
+    QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/d/x.db" << int(SqlSyntax::Sqlite) << none << "" << 0;
+    QTest::newRow("access") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb" << int(SqlSyntax::Sqlite) << none
+                            << "" << 0;
+    QTest::newRow("postgresql") << "Provider=PostgreSQL;Server=pg;Database=d" << int(SqlSyntax::PostgreSql)
+                                << int(ServerProtocol::PostgreSql) << "pg" << 5432;
+    QTest::newRow("mysql") << "Provider=MySQL;Host=my;Port=3307" << int(SqlSyntax::MySql) << int(ServerProtocol::MySql)
+                           << "my" << 3307;
+    QTest::newRow("psqlodbc") << "Driver={PostgreSQL Unicode};Server=h;Port=6543" << int(SqlSyntax::PostgreSqlOdbc)
+                              << int(ServerProtocol::PostgreSql) << "h" << 6543;
+    QTest::newRow("sqloledb") << "Provider=SQLOLEDB.1;Data Source=db1,1444" << int(SqlSyntax::SqlServer)
+                              << int(ServerProtocol::Tds) << "db1" << 1444;
+    QTest::newRow("freetds_driver") << "Driver={FreeTDS};Server=db2" << int(SqlSyntax::SqlServer) << int(ServerProtocol::Tds)
+                                    << "db2" << 1433;
+    QTest::newRow("other_odbc_driver") << "Driver={Other};Server=h" << int(SqlSyntax::Unknown) << none << "" << 0;
+}
+
+void TestConnectionStrings::readingAndProbePerRoute() {
+    QFETCH(QString, text);
+    QFETCH(int, syntax);
+    QFETCH(int, protocol);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const ConnectionTarget t = translateConnectionString(text);
+    QCOMPARE(int(t.syntax), syntax);
+    QCOMPARE(int(t.probeProtocol), protocol);
+    QCOMPARE(t.probeHost, host);
+    QCOMPARE(t.probePort, port);
 }
 
 void TestConnectionStrings::rejects_data() {

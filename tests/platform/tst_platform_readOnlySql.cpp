@@ -46,6 +46,9 @@ void TestReadOnlySql::check_data() {
     QTest::newRow("mysql_backslash_in_string") << "select 'it\\'s; ok' from t" << mysql << "";
     QTest::newRow("mysql_hash_comment") << "select a from t # ; drop table t" << mysql << "";
     QTest::newRow("sql_server_doubled_bracket") << "select [a]]; b] from t" << mssql << "";
+    // a backslash ends no string for SQL Server: a Windows path is no reason to refuse
+    QTest::newRow("sql_server_path_ending_in_backslash")
+        << "select * from Files where Path like 'C:\\Temp\\' and Name <> 'update log'" << mssql << "";
 
     // refused outright
     QTest::newRow("delete") << "DELETE FROM t" << any << "begins with DELETE";
@@ -84,6 +87,8 @@ void TestReadOnlySql::check_data() {
     QTest::newRow("sql_server_doubled_bracket_in_name") << "SELECT [x]]'] ; DELETE FROM t; --'" << mssql
                                                         << second;
     QTest::newRow("odbc_every_reading_must_agree") << "SELECT [a]]; DELETE FROM t; --]" << any << second;
+    QTest::newRow("psqlodbc_splits_without_nesting") << "SELECT 1 /* /* */ ; DELETE FROM t; /* */ */"
+                                                     << int(SqlSyntax::PostgreSqlOdbc) << second;
 }
 
 void TestReadOnlySql::check() {
