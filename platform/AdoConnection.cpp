@@ -108,12 +108,14 @@ void AdoConnection::secureSession(const QSqlDatabase& db, const ConnectionTarget
         sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
         QSqlQuery pragma(db);
         if (!pragma.exec(QStringLiteral("PRAGMA query_only = 1")))
-            fail(QStringLiteral("Cannot make the SQLite connection read-only: ") + errorText(pragma.lastError()));
+            fail(QStringLiteral("Cannot make the SQLite connection read-only: ") +
+                 errorText(pragma.lastError()));
         // Reading through a memory map saves a copy of every page; the file is only read.
         pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
     } else if (target.qtDriver == QLatin1StringView("QPSQL") && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
         // libpq would print notices on standard error; they go to the notice handler instead.
-        PQsetNoticeProcessor(*static_cast<PGconn* const*>(handle.data()), &AdoConnection::receiveNotice, this);
+        PQsetNoticeProcessor(*static_cast<PGconn* const*>(handle.data()), &AdoConnection::receiveNotice,
+                             this);
     }
     m_readOnlyStatement.clear();
     if (target.backend == Backend::PostgreSql)

@@ -133,17 +133,17 @@ private:
     void secureSession(const QSqlDatabase& db, const ConnectionTarget& target);
     static void receiveNotice(void* connection, const char* message);
 
-    QString m_connectionString;          //!< as set
-    bool m_loginPrompt = true;           //!< ask for user and password at open
-    int m_loginTimeout = 15;             //!< seconds
-    QString m_connectionName;            //!< QSqlDatabase connection name while open
-    Backend m_backend = Backend::Sqlite; //!< backend of the open connection
+    QString m_connectionString;              //!< as set
+    bool m_loginPrompt = true;               //!< ask for user and password at open
+    int m_loginTimeout = 15;                 //!< seconds
+    QString m_connectionName;                //!< QSqlDatabase connection name while open
+    Backend m_backend = Backend::Sqlite;     //!< backend of the open connection
     SqlSyntax m_syntax = SqlSyntax::Unknown; //!< how the open connection's database reads SQL
-    QString m_readOnlyStatement;         //!< SQL that makes the session read-only again, or empty
-    QStringList m_secrets;               //!< secret values of the string and the last login
-    NoticeHandler m_noticeHandler;       //!< where server notices go
-    QList<AdoQuery*> m_queries;          //!< queries on this connection (closed with it)
-    LoginPromptHandler m_loginHandler;   //!< this connection's login prompt, if set
+    QString m_readOnlyStatement;             //!< SQL that makes the session read-only again, or empty
+    QStringList m_secrets;                   //!< secret values of the string and the last login
+    NoticeHandler m_noticeHandler;           //!< where server notices go
+    QList<AdoQuery*> m_queries;              //!< queries on this connection (closed with it)
+    LoginPromptHandler m_loginHandler;       //!< this connection's login prompt, if set
 };
 
 //! Opens a connection the way every part of the program does: close; open with the login prompt off, errors

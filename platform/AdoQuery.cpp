@@ -183,7 +183,8 @@ public:
             const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, nullptr);
             sqlite3_finalize(next);
             if (rc != SQLITE_OK || next)
-                throw ERirivarError(QStringLiteral("only one statement is run; remove what follows the \";\""));
+                throw ERirivarError(
+                    QStringLiteral("only one statement is run; remove what follows the \";\""));
             if (sqlite3_column_count(m_stmt) == 0) // never run: it would not give rows anyway
                 throw ERirivarError(QStringLiteral("The SQL statement returns no result set"));
             start();
@@ -298,7 +299,8 @@ public:
                         throw DemoteToText{c};
                     break;
                 case Plan::Bool: {
-                    const double v = type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(value) : -1;
+                    const double v =
+                        type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(value) : -1;
                     if (v != 0 && v != 1)
                         throw DemoteToText{c};
                     table.loadInt(c, v == 1 ? 1 : 0);

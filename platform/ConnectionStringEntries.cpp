@@ -78,8 +78,9 @@ QString ConnectionStringEntries::value(const QStringList& names) const {
 }
 
 bool ConnectionStringEntries::contains(const QString& name) const {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(),
-                       [&](const ConnectionStringEntry& e) { return e.name.compare(name, Qt::CaseInsensitive) == 0; });
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const ConnectionStringEntry& e) {
+        return e.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool isSecretName(const QString& name) {
@@ -120,7 +121,8 @@ QStringList connectionStringSecrets(const QString& text) {
 
 QString withoutSecrets(const QString& message, const QStringList& secrets) {
     QStringList ordered = secrets;
-    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString out = message;
     for (const QString& secret : std::as_const(ordered)) {
         if (secret.isEmpty())

@@ -133,7 +133,8 @@ QString braced(const QString& value) {
 QStringList psqlReadOnlyAttributes(const QString& ownPqopt) {
     const QString options = QStringLiteral("options='-c default_transaction_read_only=on'");
     return {QStringLiteral("pqopt=") + braced(ownPqopt.isEmpty() ? options : ownPqopt + u' ' + options),
-            QStringLiteral("ConnSettings=") + braced(QStringLiteral("SET default_transaction_read_only = on"))};
+            QStringLiteral("ConnSettings=") +
+                braced(QStringLiteral("SET default_transaction_read_only = on"))};
 }
 
 bool isPsqlAttributeReplaced(const QString& name) {
@@ -255,8 +256,9 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             if (kind == OdbcKind::PostgreSql && isPsqlAttributeReplaced(e.name))
                 continue;
             parts << e.name + u'=' +
-                         (e.name.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) == 0 ? u'{' + e.value + u'}'
-                                                                                             : odbcQuoted(e.value));
+                         (e.name.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) == 0
+                              ? u'{' + e.value + u'}'
+                              : odbcQuoted(e.value));
         }
         if (kind == OdbcKind::PostgreSql) {
             t.syntax = SqlSyntax::PostgreSqlOdbc;
@@ -269,7 +271,8 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
                      entries.value(QStringLiteral("Port")), 5432);
         } else if (kind == OdbcKind::FreeTds) {
             t.syntax = SqlSyntax::SqlServer; // FreeTDS hands the text to the server as it stands
-            const QString server = entries.value(QStringList{QStringLiteral("Server"), QStringLiteral("Servername")});
+            const QString server =
+                entries.value(QStringList{QStringLiteral("Server"), QStringLiteral("Servername")});
             setTdsProbe(t, server, entries.value(QStringLiteral("Port")).toInt());
         }
         t.databaseName = parts.join(u';');
@@ -382,7 +385,8 @@ ConnectionTarget translateConnectionString(const QString& connectionString, int 
             entries.value(QStringList{QStringLiteral("Database"), QStringLiteral("Initial Catalog")});
         // PostgreSQL: every transaction of the session is read-only from the login on.
         t.connectOptions =
-            pg ? QStringLiteral("connect_timeout=%1;options='-c default_transaction_read_only=on'").arg(t.loginTimeout)
+            pg ? QStringLiteral("connect_timeout=%1;options='-c default_transaction_read_only=on'")
+                     .arg(t.loginTimeout)
                : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(t.loginTimeout);
         setProbe(t, pg ? ServerProtocol::PostgreSql : ServerProtocol::MySql, t.hostName,
                  t.port > 0 ? QString::number(t.port) : QString(), pg ? 5432 : 3306);

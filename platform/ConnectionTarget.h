@@ -61,12 +61,12 @@ struct ConnectionTarget {
     QString tdsVersion;                //!< FreeTDS protocol version to ask for (empty: the configuration's)
     int loginTimeout = 15;             //!< seconds
     QString provider;                  //!< the provider as written in the string (empty for Driver=)
-    SqlSyntax syntax = SqlSyntax::Unknown;              //!< how the database reads SQL (the statement check)
+    SqlSyntax syntax = SqlSyntax::Unknown;               //!< how the database reads SQL (the statement check)
     ServerProtocol probeProtocol = ServerProtocol::None; //!< the silent-server probe to run before the driver
-    QString probeHost;                 //!< host of the probe
-    int probePort = 0;                 //!< port of the probe
-    QStringList inputFiles;            //!< files the connection reads: data link file, database file
-    QStringList secrets;               //!< secret values of the string(s), for cleaning error texts
+    QString probeHost;                                   //!< host of the probe
+    int probePort = 0;                                   //!< port of the probe
+    QStringList inputFiles; //!< files the connection reads: data link file, database file
+    QStringList secrets;    //!< secret values of the string(s), for cleaning error texts
 
     //! Puts user and password (from the login dialog) into the settings of this target.
     void applyCredentials(const QString& user, const QString& password);

@@ -188,8 +188,9 @@ void PostgresCursor::start() {
     PGresult* first = PQgetResult(m_connection);
     const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
     if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
-        const QString error = status == PGRES_COMMAND_OK ? QStringLiteral("The SQL statement returns no result set")
-                                                         : resultError(first, m_connection);
+        const QString error = status == PGRES_COMMAND_OK
+                                  ? QStringLiteral("The SQL statement returns no result set")
+                                  : resultError(first, m_connection);
         PQclear(first);
         finish();
         throw ERirivarError(error);

@@ -46,13 +46,13 @@ private:
 
     pg_conn* m_connection;
     QByteArray m_sql;
-    pg_result* m_result = nullptr;      //!< the result holding the current row
-    std::deque<pg_result*> m_buffered;  //!< rows read ahead so that the connection could run another statement
-    int m_index = 0;                    //!< the current row within m_result
-    QList<FieldDef> m_fields;           //!< the columns, as the first result describes them
-    std::vector<unsigned> m_types;      //!< type OID per column
-    bool m_row = false;                 //!< m_result holds a row
-    bool m_pending = false;             //!< the first row was read by start() and not yet handed out
-    bool m_read = false;                //!< rows were handed out since the last start()
-    bool m_active = false;              //!< the statement still has results on the connection
+    pg_result* m_result = nullptr;     //!< the result holding the current row
+    std::deque<pg_result*> m_buffered; //!< rows read ahead so that the connection could run another statement
+    int m_index = 0;                   //!< the current row within m_result
+    QList<FieldDef> m_fields;          //!< the columns, as the first result describes them
+    std::vector<unsigned> m_types;     //!< type OID per column
+    bool m_row = false;                //!< m_result holds a row
+    bool m_pending = false;            //!< the first row was read by start() and not yet handed out
+    bool m_read = false;               //!< rows were handed out since the last start()
+    bool m_active = false;             //!< the statement still has results on the connection
 };

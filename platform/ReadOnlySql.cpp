@@ -11,18 +11,18 @@ namespace {
 
 //! One way of reading SQL text: which quotes, comments and parameters a database knows.
 struct Reading {
-    bool nestedComments = false;     //!< /* /* */ */ is one comment
-    bool dollarQuotes = false;       //!< $$...$$ and $tag$...$tag$ strings
-    bool escapeStrings = false;      //!< E'...' strings take backslash escapes
-    bool backslashStrings = false;   //!< every '...' string takes backslash escapes
+    bool nestedComments = false;       //!< /* /* */ */ is one comment
+    bool dollarQuotes = false;         //!< $$...$$ and $tag$...$tag$ strings
+    bool escapeStrings = false;        //!< E'...' strings take backslash escapes
+    bool backslashStrings = false;     //!< every '...' string takes backslash escapes
     bool backslashIdentifiers = false; //!< "..." takes backslash escapes too (MySQL's double-quoted strings)
-    bool brackets = false;           //!< [name]
-    bool bracketDoubling = false;    //!< ]] inside [...] is one ]
-    bool backticks = false;          //!< `name`
-    bool hashComments = false;       //!< # starts a comment to the end of the line
-    bool dashNeedsBlank = false;     //!< -- starts a comment only when a blank or control character follows
-    bool executableComments = false; //!< /*! ... */ holds code
-    bool sqliteVariables = false;    //!< $name(...), @name(...), :name(...), #name(...) parameters
+    bool brackets = false;             //!< [name]
+    bool bracketDoubling = false;      //!< ]] inside [...] is one ]
+    bool backticks = false;            //!< `name`
+    bool hashComments = false;         //!< # starts a comment to the end of the line
+    bool dashNeedsBlank = false;       //!< -- starts a comment only when a blank or control character follows
+    bool executableComments = false;   //!< /*! ... */ holds code
+    bool sqliteVariables = false;      //!< $name(...), @name(...), :name(...), #name(...) parameters
 };
 
 Reading sqliteReading() {
@@ -326,7 +326,7 @@ void checkReadOnlySql(const QString& sql, SqlSyntax syntax) {
         readings = {postgresReading(true), postgresReading(false), plain};
         break;
     case SqlSyntax::Unknown:
-        readings = {plain,           sqliteReading(),  postgresReading(true), postgresReading(false),
+        readings = {plain,          sqliteReading(),   postgresReading(true), postgresReading(false),
                     mysqlReading(), sqlServerReading()};
         break;
     }

@@ -13,13 +13,13 @@
 
 //! How a database reads SQL text, as far as the statement check needs it.
 enum class SqlSyntax {
-    Sqlite,     //!< SQLite (and Access snapshots): [names], `names`, $name(...) parameters, flat comments
-    PostgreSql, //!< PostgreSQL: $tag$ quotes, E'...' strings, nested comments
-    MySql,      //!< MySQL: backslash escapes, `names`, # comments, "-- " comments, /*! code */
-    SqlServer,  //!< SQL Server: [names] with ]] doubling, nested comments
+    Sqlite,         //!< SQLite (and Access snapshots): [names], `names`, $name(...) parameters, flat comments
+    PostgreSql,     //!< PostgreSQL: $tag$ quotes, E'...' strings, nested comments
+    MySql,          //!< MySQL: backslash escapes, `names`, # comments, "-- " comments, /*! code */
+    SqlServer,      //!< SQL Server: [names] with ]] doubling, nested comments
     PostgreSqlOdbc, //!< PostgreSQL through psqlODBC, which also splits texts by its own reading: PostgreSQL's
                     //!< readings and plain SQL
-    Unknown     //!< a database reached through another ODBC driver: every reading above, and plain SQL
+    Unknown         //!< a database reached through another ODBC driver: every reading above, and plain SQL
 };
 
 //! Raises ERirivarError unless the SQL is a single statement that begins with SELECT, WITH, VALUES, TABLE,

@@ -16,17 +16,20 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes, const QString& 
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw ERirivarError(QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+        throw ERirivarError(
+            QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        throw ERirivarError(QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+        throw ERirivarError(
+            QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(st.st_mode))
         throw ERirivarError(QStringLiteral("Cannot read %1: it is not a regular file").arg(what));
-    const QString tooLarge = QStringLiteral("Cannot read %1: it is larger than %2 bytes").arg(what).arg(maxBytes);
+    const QString tooLarge =
+        QStringLiteral("Cannot read %1: it is larger than %2 bytes").arg(what).arg(maxBytes);
     if (st.st_size > maxBytes)
         throw ERirivarError(tooLarge);
     QByteArray bytes;
@@ -42,7 +45,8 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes, const QString& 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw ERirivarError(QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+            throw ERirivarError(
+                QStringLiteral("Cannot read %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0)
             break;
         filled += n;

@@ -69,16 +69,18 @@ void probeServer(ServerProtocol protocol, const QString& host, int port, int tim
     if (protocol == ServerProtocol::None || host.isEmpty() || host.startsWith(u'/') || port <= 0)
         return;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(qMax(1, timeoutSeconds));
-    const QString silent = QStringLiteral("Cannot connect to %1 port %2: timeout expired (no answer within %3 s)")
-                               .arg(host)
-                               .arg(port)
-                               .arg(qMax(1, timeoutSeconds));
+    const QString silent =
+        QStringLiteral("Cannot connect to %1 port %2: timeout expired (no answer within %3 s)")
+            .arg(host)
+            .arg(port)
+            .arg(qMax(1, timeoutSeconds));
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* addresses = nullptr;
-    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &addresses) != 0)
+    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &addresses) !=
+        0)
         return; // the driver names the unknown host
     struct Release {
         addrinfo* list;

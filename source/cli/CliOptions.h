@@ -34,8 +34,8 @@ struct CliOptions {
     bool summaryOnly = false;                      //!< --summary
     bool timings = false;                          //!< --timings: phase timings on standard error
     bool verbose = false; //!< --verbose: server notices and driver messages on standard error
-    bool help = false;                             //!< --help
-    bool version = false;                          //!< --version
+    bool help = false;    //!< --help
+    bool version = false; //!< --version
 
     //! True when both sides come from a saved comparison.
     [[nodiscard]] bool usesSaved() const { return !savedName.isEmpty(); }

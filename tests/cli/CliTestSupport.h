@@ -35,7 +35,8 @@ inline Result runCli(const QStringList& arguments, const QString& appData, int t
     process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(RIRIVAR_CLI_PROGRAM), QStringList{QStringLiteral("_user=tester")} + arguments);
+    process.start(QStringLiteral(RIRIVAR_CLI_PROGRAM),
+                  QStringList{QStringLiteral("_user=tester")} + arguments);
     Result r;
     r.finished = process.waitForFinished(timeoutMs);
     if (!r.finished) {

@@ -104,8 +104,9 @@ void TestCliOptions::sidesAreKeptVerbatim() {
     QCOMPARE(options.rightSql, QStringLiteral("select 1"));
 
     // "_user=" as the value of another option is that option's value; only a standalone one names the user
-    const CliOptions user = parseCliArguments({"_user=ann", "--left", "c", "--left-sql", "_user=x", "--right", "c",
-                                               "--right-sql", "q", "--datetime-mask=_user=y", "--verbose"});
+    const CliOptions user =
+        parseCliArguments({"_user=ann", "--left", "c", "--left-sql", "_user=x", "--right", "c", "--right-sql",
+                           "q", "--datetime-mask=_user=y", "--verbose"});
     QCOMPARE(user.userName, QStringLiteral("ann"));
     QCOMPARE(user.leftSql, QStringLiteral("_user=x"));
     QCOMPARE(*user.dateTimeMask, QStringLiteral("_user=y"));

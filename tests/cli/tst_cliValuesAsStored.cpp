@@ -40,15 +40,18 @@ void TestCliValuesAsStored::compared_data() {
     const QString all = QStringLiteral("select * from t order by id");
     QTest::newRow("reals_in_integer_columns_are_not_cut")
         << QStringList{"create table t (id integer primary key, v integer, w tinyint)",
-                       "insert into t values (1, 3.5, 3.5), (2, -0.5, -0.5), (3, 1e300, 1e300), (4, 0.3, 0.3), "
+                       "insert into t values (1, 3.5, 3.5), (2, -0.5, -0.5), (3, 1e300, 1e300), (4, 0.3, "
+                       "0.3), "
                        "(5, 1e999, 1e999), (6, 7, 7)"}
         << QStringList{"create table t (id integer primary key, v integer, w tinyint)",
-                       "insert into t values (1, 3, 3), (2, 0, 0), (3, -1e300, -1e300), (4, 0, 0), (5, 1e999, 1e999), "
+                       "insert into t values (1, 3, 3), (2, 0, 0), (3, -1e300, -1e300), (4, 0, 0), (5, "
+                       "1e999, 1e999), "
                        "(6, 7, 7)"}
         << all << all << QStringList{} << 1
         << "matching=2 different=4 left_only=0 right_only=0 key_columns=1";
     // each malformed value alone in its column: nothing else would make the column text
-    for (const char* value : {"2020-01-02 3:04", "2020-01-02 25:00:00", "2020-01-02 03:04:5", "2020-01-02 03:04:60"})
+    for (const char* value :
+         {"2020-01-02 3:04", "2020-01-02 25:00:00", "2020-01-02 03:04:5", "2020-01-02 03:04:60"})
         QTest::addRow("malformed_time_is_not_midnight_%s", value)
             << QStringList{"create table t (id integer primary key, d datetime)",
                            QStringLiteral("insert into t values (1, '%1')").arg(QLatin1String(value))}
@@ -57,23 +60,28 @@ void TestCliValuesAsStored::compared_data() {
             << all << all << QStringList{"--datetime-mask", "yyyy-MM-dd HH:mm:ss"} << 1
             << "matching=0 different=1 left_only=0 right_only=0 key_columns=1";
     QTest::newRow("well_formed_date_time_text_still_compares_as_date_time")
-        << QStringList{"create table t (id integer primary key, d datetime)", "insert into t values (1, '2020-01-02T10:00')"}
+        << QStringList{"create table t (id integer primary key, d datetime)",
+                       "insert into t values (1, '2020-01-02T10:00')"}
         << QStringList{"create table t (id integer primary key, d datetime)",
                        "insert into t values (1, '2020-01-02 10:00:00')"}
         << all << all << QStringList{"--datetime-mask", "yyyy-MM-dd HH:mm:ss"} << 0
         << "matching=1 different=0 left_only=0 right_only=0 key_columns=1";
     QTest::newRow("booleans_other_than_0_and_1_are_not_true")
-        << QStringList{"create table t (id integer primary key, b boolean)", "insert into t values (1, 2), (2, 0.5), (3, 1)"}
+        << QStringList{"create table t (id integer primary key, b boolean)",
+                       "insert into t values (1, 2), (2, 0.5), (3, 1)"}
         << QStringList{"create table t (id integer primary key, b boolean)",
                        "insert into t values (1, 1), (2, 1), (3, 1), (4, 3)"}
-        << all << all << QStringList{} << 1 << "matching=1 different=2 left_only=0 right_only=1 key_columns=1";
+        << all << all << QStringList{} << 1
+        << "matching=1 different=2 left_only=0 right_only=1 key_columns=1";
     // by name, the last right column of an equal name (ignoring case) pairs with a left column
     QTest::newRow("repeated_names_stay_and_the_last_wins")
-        << QStringList{"create table t (id integer primary key, p text)", "insert into t values (1, 'y'), (2, 'z')"}
+        << QStringList{"create table t (id integer primary key, p text)",
+                       "insert into t values (1, 'y'), (2, 'z')"}
         << QStringList{"create table t (id integer primary key, a text, b text)",
                        "insert into t values (1, 'x', 'y'), (2, 'x', 'z')"}
-        << "select id, p as \"prénom\" from t order by id" << "select id, a as \"prÉnom\", b as \"prénom\" from t order by id"
-        << QStringList{"--match-by-name"} << 0 << "matching=2 different=0 left_only=0 right_only=0 key_columns=1";
+        << "select id, p as \"prénom\" from t order by id"
+        << "select id, a as \"prÉnom\", b as \"prénom\" from t order by id" << QStringList{"--match-by-name"}
+        << 0 << "matching=2 different=0 left_only=0 right_only=0 key_columns=1";
 }
 
 void TestCliValuesAsStored::compared() {
@@ -89,9 +97,9 @@ void TestCliValuesAsStored::compared() {
     const QString rightFile = m_dir.filePath(QStringLiteral("right-%1.db").arg(files));
     makeSqlite(leftFile, left);
     makeSqlite(rightFile, right);
-    const Result r = runCli(QStringList{"--left", "Provider=SQLite;Data Source=" + leftFile, "--left-sql", leftSql,
-                                        "--right", "Provider=SQLite;Data Source=" + rightFile, "--right-sql", rightSql,
-                                        "--summary"} +
+    const Result r = runCli(QStringList{"--left", "Provider=SQLite;Data Source=" + leftFile, "--left-sql",
+                                        leftSql, "--right", "Provider=SQLite;Data Source=" + rightFile,
+                                        "--right-sql", rightSql, "--summary"} +
                                 options,
                             m_appData);
     QVERIFY(r.finished);

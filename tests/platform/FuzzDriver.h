@@ -38,8 +38,8 @@ inline QString escaped(const QString& text) {
 }
 
 //! Runs the check on the seeds and their mutations; 0 when every input passed, 1 at the first failure.
-inline int run(int argc, char** argv, const char* name, const QStringList& seeds, const QStringList& dictionary,
-               const Check& check) {
+inline int run(int argc, char** argv, const char* name, const QStringList& seeds,
+               const QStringList& dictionary, const Check& check) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (qEnvironmentVariableIsSet("RIRIVAR_FUZZ_SECONDS"))
         seconds = qEnvironmentVariable("RIRIVAR_FUZZ_SECONDS").toDouble();
@@ -60,7 +60,8 @@ inline int run(int argc, char** argv, const char* name, const QStringList& seeds
         }
         if (fault.isEmpty())
             return true;
-        std::fprintf(stderr, "%s: %s\n  input: \"%s\"\n", name, qPrintable(fault), qPrintable(escaped(input)));
+        std::fprintf(stderr, "%s: %s\n  input: \"%s\"\n", name, qPrintable(fault),
+                     qPrintable(escaped(input)));
         return false;
     };
     for (const QString& seed : seeds)

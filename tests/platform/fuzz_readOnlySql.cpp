@@ -49,15 +49,16 @@ QString sqliteDisagrees(sqlite3* db, const QString& sql) {
 int main(int argc, char** argv) {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    sqlite3_exec(db, "create table t (id integer, a text, b text); create view v as select * from t", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "create table t (id integer, a text, b text); create view v as select * from t", nullptr,
+                 nullptr, nullptr);
     const QStringList seeds = {
         "select * from t",
         "select a, [b], `id`, \"a\" from t where a = 'x;y' -- end",
         "with x as (select 1 as a) select a from x",
         "(select 1) union (select 2)",
         "values (1), (2)",
-        "SELECT $a$'$a$; COMMIT; BEGIN READ WRITE; DELETE FROM t WHERE id=1; SELECT setval('s',999); COMMIT; --'",
+        "SELECT $a$'$a$; COMMIT; BEGIN READ WRITE; DELETE FROM t WHERE id=1; SELECT setval('s',999); COMMIT; "
+        "--'",
         "SELECT E'\\''; DELETE FROM t; --'",
         "SELECT 1 /* /* */ '*/; DELETE FROM t; --'",
         "SELECT $x(') ; DELETE FROM t ; --'",
@@ -70,29 +71,32 @@ int main(int argc, char** argv) {
         "select load_extension('x.so')",
         "select * from t; ",
     };
-    const QStringList dictionary = {"SELECT ", "select ", "DELETE ", "INSERT ", "INTO ", "WITH ", "VALUES", "FROM t",
-                                    "$a$",     "$$",      "E'",      "'",       "\"",    "`",     "[",      "]",
-                                    "]]",      "/*",      "*/",      "/*!",     "--",    "-- ",   "#",      ";",
-                                    "\\",      "$x(",     "@x(",     ":x(",     "#x(",   "\n",    "(",      ")",
-                                    "''",      "update",  "returning", QString(QChar(u'\0'))};
-    const SqlSyntax syntaxes[] = {SqlSyntax::Sqlite, SqlSyntax::PostgreSql, SqlSyntax::MySql, SqlSyntax::SqlServer,
-                                  SqlSyntax::PostgreSqlOdbc};
-    const int rc = fuzz::run(argc, argv, "fuzz_readOnlySql", seeds, dictionary, [&](const QString& sql) -> QString {
-        const QString unknown = verdict(sql, SqlSyntax::Unknown);
-        if (unknown != verdict(sql, SqlSyntax::Unknown))
-            return QStringLiteral("two answers for one text");
-        for (const SqlSyntax syntax : syntaxes) {
-            const QString one = verdict(sql, syntax);
-            if (unknown.isEmpty() && !one.isEmpty())
-                return QStringLiteral("accepted for any driver but refused by one reading: ") + one;
-            if (syntax == SqlSyntax::Sqlite && one.isEmpty()) {
-                const QString fault = sqliteDisagrees(db, sql);
-                if (!fault.isEmpty())
-                    return fault;
+    const QStringList dictionary = {
+        "SELECT ", "select ", "DELETE ", "INSERT ", "INTO ",     "WITH ",
+        "VALUES",  "FROM t",  "$a$",     "$$",      "E'",        "'",
+        "\"",      "`",       "[",       "]",       "]]",        "/*",
+        "*/",      "/*!",     "--",      "-- ",     "#",         ";",
+        "\\",      "$x(",     "@x(",     ":x(",     "#x(",       "\n",
+        "(",       ")",       "''",      "update",  "returning", QString(QChar(u'\0'))};
+    const SqlSyntax syntaxes[] = {SqlSyntax::Sqlite, SqlSyntax::PostgreSql, SqlSyntax::MySql,
+                                  SqlSyntax::SqlServer, SqlSyntax::PostgreSqlOdbc};
+    const int rc =
+        fuzz::run(argc, argv, "fuzz_readOnlySql", seeds, dictionary, [&](const QString& sql) -> QString {
+            const QString unknown = verdict(sql, SqlSyntax::Unknown);
+            if (unknown != verdict(sql, SqlSyntax::Unknown))
+                return QStringLiteral("two answers for one text");
+            for (const SqlSyntax syntax : syntaxes) {
+                const QString one = verdict(sql, syntax);
+                if (unknown.isEmpty() && !one.isEmpty())
+                    return QStringLiteral("accepted for any driver but refused by one reading: ") + one;
+                if (syntax == SqlSyntax::Sqlite && one.isEmpty()) {
+                    const QString fault = sqliteDisagrees(db, sql);
+                    if (!fault.isEmpty())
+                        return fault;
+                }
             }
-        }
-        return {};
-    });
+            return {};
+        });
     sqlite3_close(db);
     return rc;
 }

@@ -126,8 +126,8 @@ void TestConnectionStrings::translate_data() {
         << ""
         << "QSQLITE_OPEN_READONLY";
     QTest::newRow("sqliteodbc_library_named_by_path")
-        << "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/data/x.db" << int(Backend::Sqlite)
-        << "QSQLITE"
+        << "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/data/x.db"
+        << int(Backend::Sqlite) << "QSQLITE"
         << "/data/x.db"
         << ""
         << "QSQLITE_OPEN_READONLY";
@@ -156,20 +156,23 @@ void TestConnectionStrings::readingAndProbePerRoute_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     const int none = int(ServerProtocol::None);
-    QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/d/x.db" << int(SqlSyntax::Sqlite) << none << "" << 0;
-    QTest::newRow("access") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb" << int(SqlSyntax::Sqlite) << none
-                            << "" << 0;
+    QTest::newRow("sqlite") << "Provider=SQLite;Data Source=/d/x.db" << int(SqlSyntax::Sqlite) << none << ""
+                            << 0;
+    QTest::newRow("access") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb"
+                            << int(SqlSyntax::Sqlite) << none << "" << 0;
     QTest::newRow("postgresql") << "Provider=PostgreSQL;Server=pg;Database=d" << int(SqlSyntax::PostgreSql)
                                 << int(ServerProtocol::PostgreSql) << "pg" << 5432;
-    QTest::newRow("mysql") << "Provider=MySQL;Host=my;Port=3307" << int(SqlSyntax::MySql) << int(ServerProtocol::MySql)
-                           << "my" << 3307;
-    QTest::newRow("psqlodbc") << "Driver={PostgreSQL Unicode};Server=h;Port=6543" << int(SqlSyntax::PostgreSqlOdbc)
-                              << int(ServerProtocol::PostgreSql) << "h" << 6543;
+    QTest::newRow("mysql") << "Provider=MySQL;Host=my;Port=3307" << int(SqlSyntax::MySql)
+                           << int(ServerProtocol::MySql) << "my" << 3307;
+    QTest::newRow("psqlodbc") << "Driver={PostgreSQL Unicode};Server=h;Port=6543"
+                              << int(SqlSyntax::PostgreSqlOdbc) << int(ServerProtocol::PostgreSql) << "h"
+                              << 6543;
     QTest::newRow("sqloledb") << "Provider=SQLOLEDB.1;Data Source=db1,1444" << int(SqlSyntax::SqlServer)
                               << int(ServerProtocol::Tds) << "db1" << 1444;
-    QTest::newRow("freetds_driver") << "Driver={FreeTDS};Server=db2" << int(SqlSyntax::SqlServer) << int(ServerProtocol::Tds)
-                                    << "db2" << 1433;
-    QTest::newRow("other_odbc_driver") << "Driver={Other};Server=h" << int(SqlSyntax::Unknown) << none << "" << 0;
+    QTest::newRow("freetds_driver") << "Driver={FreeTDS};Server=db2" << int(SqlSyntax::SqlServer)
+                                    << int(ServerProtocol::Tds) << "db2" << 1433;
+    QTest::newRow("other_odbc_driver")
+        << "Driver={Other};Server=h" << int(SqlSyntax::Unknown) << none << "" << 0;
 }
 
 void TestConnectionStrings::readingAndProbePerRoute() {
@@ -304,7 +307,8 @@ void TestConnectionStrings::passwordsAreMasked_data() {
     QTest::addColumn<QString>("masked");
     QTest::addColumn<QStringList>("secrets");
     QTest::newRow("password_entry") << "Provider=X;User ID=a;Password=pw1;Data Source=d"
-                                    << "Provider=X;User ID=a;Password=***;Data Source=d" << QStringList{"pw1"};
+                                    << "Provider=X;User ID=a;Password=***;Data Source=d"
+                                    << QStringList{"pw1"};
     QTest::newRow("pwd_any_case_with_blank") << "DRIVER={x}; pwd=Zz9"
                                              << "DRIVER={x}; pwd=***" << QStringList{"Zz9"};
     QTest::newRow("braced_value_with_separator")

@@ -59,12 +59,14 @@ QString TestMySql::adminExec(const QStringList& statements) {
 void TestMySql::initTestCase() {
     m_port = qEnvironmentVariable("RIRIVAR_MYSQL_PORT");
     if (m_port.isEmpty())
-        QSKIP("No MariaDB test server: run through scripts/run-tests.sh (it starts one and sets RIRIVAR_MYSQL_*)");
+        QSKIP("No MariaDB test server: run through scripts/run-tests.sh (it starts one and sets "
+              "RIRIVAR_MYSQL_*)");
     m_host = qEnvironmentVariable("RIRIVAR_MYSQL_HOST", QStringLiteral("127.0.0.1"));
     m_user = qEnvironmentVariable("RIRIVAR_MYSQL_USER");
     m_password = qEnvironmentVariable("RIRIVAR_MYSQL_PASSWORD");
     m_database = qEnvironmentVariable("RIRIVAR_MYSQL_DATABASE");
-    adminExec({"DROP TABLE IF EXISTS att", "DROP SEQUENCE IF EXISTS att_s", "DROP FUNCTION IF EXISTS att_insert",
+    adminExec({"DROP TABLE IF EXISTS att", "DROP SEQUENCE IF EXISTS att_s",
+               "DROP FUNCTION IF EXISTS att_insert",
                "CREATE TABLE att (id integer PRIMARY KEY, note varchar(10))",
                "INSERT INTO att VALUES (1, 'a'), (2, 'b')", "CREATE SEQUENCE att_s",
                "CREATE FUNCTION att_insert() RETURNS integer MODIFIES SQL DATA "
@@ -94,8 +96,8 @@ void TestMySql::writesAreRefused() {
     QFETCH(QString, sql);
     QFETCH(bool, program);
     QFETCH(QString, error);
-    const QString state = QStringLiteral(
-        "SELECT concat((SELECT group_concat(id ORDER BY id) FROM att), '/', next_not_cached_value) FROM att_s");
+    const QString state = QStringLiteral("SELECT concat((SELECT group_concat(id ORDER BY id) FROM att), '/', "
+                                         "next_not_cached_value) FROM att_s");
     const QString before = adminExec({state});
     QCOMPARE(before, QStringLiteral("1,2/1"));
     AdoConnection con;

@@ -399,7 +399,8 @@ void TestPostgres::sessionStaysReadOnly() {
 
 void TestPostgres::oneStatementPerText() {
     // Natively the server itself takes one statement per text, even one the statement check never saw.
-    adminExec({QStringLiteral("DROP TABLE IF EXISTS pgkeep"), QStringLiteral("CREATE TABLE pgkeep (id integer)"),
+    adminExec({QStringLiteral("DROP TABLE IF EXISTS pgkeep"),
+               QStringLiteral("CREATE TABLE pgkeep (id integer)"),
                QStringLiteral("INSERT INTO pgkeep VALUES (1)")});
     AdoConnection con;
     con.setConnectionString(native(m_pg.password));
@@ -418,8 +419,9 @@ void TestPostgres::oneStatementPerText() {
 }
 
 void TestPostgres::noticesGoToTheHandlerOnly() {
-    adminExec({QStringLiteral("CREATE OR REPLACE FUNCTION pgnotice(i integer) RETURNS integer LANGUAGE plpgsql AS "
-                              "$$ BEGIN RAISE WARNING 'careful %', i; RAISE NOTICE 'row %', i; RETURN i; END $$")});
+    adminExec(
+        {QStringLiteral("CREATE OR REPLACE FUNCTION pgnotice(i integer) RETURNS integer LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE WARNING 'careful %', i; RAISE NOTICE 'row %', i; RETURN i; END $$")});
     QTemporaryFile captured;
     QVERIFY(captured.open());
     std::fflush(stderr);
@@ -438,7 +440,8 @@ void TestPostgres::noticesGoToTheHandlerOnly() {
     ::dup2(saved, 2);
     ::close(saved);
     QCOMPARE(table.storageRowCount(), 2);
-    QCOMPARE(notices, (QStringList{"WARNING:  careful 1", "NOTICE:  row 1", "WARNING:  careful 2", "NOTICE:  row 2"}));
+    QCOMPARE(notices,
+             (QStringList{"WARNING:  careful 1", "NOTICE:  row 1", "WARNING:  careful 2", "NOTICE:  row 2"}));
     captured.seek(0);
     QCOMPARE(captured.readAll(), QByteArray()); // nothing reached standard error
 }

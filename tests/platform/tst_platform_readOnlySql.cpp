@@ -36,8 +36,8 @@ void TestReadOnlySql::check_data() {
     QTest::newRow("writing_words_in_strings_and_names")
         << "select 'delete from t; drop' as \"update\", [insert], `into` from t where note = 'it''s; ok'"
         << sqlite << "";
-    QTest::newRow("words_containing_keywords") << "select updated_at, deleted, replace(a, 'x', 'y') from t"
-                                               << any << "";
+    QTest::newRow("words_containing_keywords")
+        << "select updated_at, deleted, replace(a, 'x', 'y') from t" << any << "";
     QTest::newRow("pg_dollar_quote_with_semicolon") << "select $x$it's; fine$x$ as a, $$;$$ as b" << pg << "";
     QTest::newRow("pg_escape_string_with_quote") << "select E'it\\'s; ok' as a" << pg << "";
     QTest::newRow("pg_nested_comment") << "select 1 /* outer /* inner; */ still; */ as a" << pg << "";
@@ -60,20 +60,21 @@ void TestReadOnlySql::check_data() {
     QTest::newRow("second_statement") << "select 1; drop table t" << any << second;
     QTest::newRow("second_statement_after_comment") << "select 1; /* x */ select 2" << any << second;
     QTest::newRow("only_comments") << "-- nothing\n" << any << "the query is empty";
-    QTest::newRow("nul_cuts_the_text") << QStringLiteral("select 1") + QChar(u'\0') + QStringLiteral("; drop t")
-                                       << any << "NUL";
+    QTest::newRow("nul_cuts_the_text")
+        << QStringLiteral("select 1") + QChar(u'\0') + QStringLiteral("; drop t") << any << "NUL";
 
     // hostile texts: the database sees a second statement where a simpler reading saw a string or comment
-    const QString dollar = QStringLiteral("SELECT $a$'$a$; COMMIT; BEGIN READ WRITE; DELETE FROM t WHERE id=1; "
-                                          "SELECT setval('s',999); COMMIT; --'");
+    const QString dollar =
+        QStringLiteral("SELECT $a$'$a$; COMMIT; BEGIN READ WRITE; DELETE FROM t WHERE id=1; "
+                       "SELECT setval('s',999); COMMIT; --'");
     QTest::newRow("pg_dollar_quote_ends_before_the_quote") << dollar << pg << second;
     QTest::newRow("odbc_dollar_quote_ends_before_the_quote") << dollar << any << second;
     QTest::newRow("pg_dollar_quote_delete") << "SELECT $a$'$a$; DELETE FROM t; --'" << pg << second;
     QTest::newRow("pg_escape_string") << "SELECT E'\\''; DELETE FROM t; --'" << pg << second;
-    QTest::newRow("pg_nested_comment_closes_later") << "SELECT 1 /* /* */ '*/; DELETE FROM t; --'" << pg
-                                                    << second;
-    QTest::newRow("pg_backslash_strings_when_not_standard") << "SELECT 'a\\' , '; DELETE FROM t; -- '" << pg
-                                                            << second;
+    QTest::newRow("pg_nested_comment_closes_later")
+        << "SELECT 1 /* /* */ '*/; DELETE FROM t; --'" << pg << second;
+    QTest::newRow("pg_backslash_strings_when_not_standard")
+        << "SELECT 'a\\' , '; DELETE FROM t; -- '" << pg << second;
     QTest::newRow("sqlite_dollar_parameter") << "SELECT $x(') ; DELETE FROM t ; --'" << sqlite << second;
     QTest::newRow("sqlite_at_parameter") << "SELECT @x(');DELETE FROM t;--')" << sqlite << second;
     QTest::newRow("sqlite_parameter_runs_past_a_non_ascii_blank")
@@ -82,13 +83,13 @@ void TestReadOnlySql::check_data() {
     QTest::newRow("mysql_hash_hides_the_quote") << "SELECT 1 # '\n; DELETE FROM t" << mysql << second;
     QTest::newRow("mysql_dashes_without_blank") << "SELECT 1--1; DELETE FROM t" << mysql << second;
     QTest::newRow("mysql_executable_comment") << "SELECT 1 /*!; DELETE FROM t */" << mysql << second;
-    QTest::newRow("mysql_executable_comment_words") << "SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */" << mysql
-                                                    << "contains INTO";
-    QTest::newRow("sql_server_doubled_bracket_in_name") << "SELECT [x]]'] ; DELETE FROM t; --'" << mssql
-                                                        << second;
+    QTest::newRow("mysql_executable_comment_words")
+        << "SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */" << mysql << "contains INTO";
+    QTest::newRow("sql_server_doubled_bracket_in_name")
+        << "SELECT [x]]'] ; DELETE FROM t; --'" << mssql << second;
     QTest::newRow("odbc_every_reading_must_agree") << "SELECT [a]]; DELETE FROM t; --]" << any << second;
-    QTest::newRow("psqlodbc_splits_without_nesting") << "SELECT 1 /* /* */ ; DELETE FROM t; /* */ */"
-                                                     << int(SqlSyntax::PostgreSqlOdbc) << second;
+    QTest::newRow("psqlodbc_splits_without_nesting")
+        << "SELECT 1 /* /* */ ; DELETE FROM t; /* */ */" << int(SqlSyntax::PostgreSqlOdbc) << second;
 }
 
 void TestReadOnlySql::check() {

@@ -36,16 +36,19 @@ void TestSilentServers::endInTime_data() {
                                           "Password=Zq8-pass;Connect Timeout=2"
                                        << 15 << false;
     QTest::newRow("postgresql_native_default_timeout")
-        << "Provider=PostgreSQL;Server=localhost;Port=%1;Database=d;User ID=u;Password=Zq8-pass" << 2 << false;
-    QTest::newRow("mysql") << "Provider=MySQL;Server=127.0.0.1;Port=%1;Database=d;User ID=u;Password=Zq8-pass;"
-                              "Connect Timeout=2"
-                           << 15 << false;
+        << "Provider=PostgreSQL;Server=localhost;Port=%1;Database=d;User ID=u;Password=Zq8-pass" << 2
+        << false;
+    QTest::newRow("mysql")
+        << "Provider=MySQL;Server=127.0.0.1;Port=%1;Database=d;User ID=u;Password=Zq8-pass;"
+           "Connect Timeout=2"
+        << 15 << false;
     QTest::newRow("psqlodbc_driver_string")
         << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=d;UID=u;PWD=Zq8-pass" << 2 << true;
-    QTest::newRow("psqlodbc_data_source") << "Provider=MSDASQL.1;Data Source=silent_pg;User ID=u;Password=Zq8-pass" << 2
-                                          << true;
+    QTest::newRow("psqlodbc_data_source")
+        << "Provider=MSDASQL.1;Data Source=silent_pg;User ID=u;Password=Zq8-pass" << 2 << true;
     QTest::newRow("sqloledb_automatic_tds_version")
-        << "Provider=SQLOLEDB.1;Password=Zq8-pass;Persist Security Info=True;User ID=sa;Initial Catalog=master;"
+        << "Provider=SQLOLEDB.1;Password=Zq8-pass;Persist Security Info=True;User ID=sa;Initial "
+           "Catalog=master;"
            "Data Source=127.0.0.1,%1;Connect Timeout=2;TDS_Version=auto"
         << 15 << true;
     QTest::newRow("freetds_driver_string_without_timeout")
@@ -62,9 +65,10 @@ void TestSilentServers::endInTime() {
     const QString ini = m_dir.filePath(QStringLiteral("odbc-user.ini"));
     QFile file(ini);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("[silent_pg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=d\n")
-                   .arg(m_peer.port())
-                   .toUtf8());
+    file.write(
+        QStringLiteral("[silent_pg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=d\n")
+            .arg(m_peer.port())
+            .toUtf8());
     file.close();
     const QByteArray savedIni = qgetenv("ODBCINI");
     qputenv("ODBCINI", ini.toLocal8Bit());

@@ -255,13 +255,15 @@ void TestSqlite::errors_data() {
                             << "incomplete input";
     QTest::newRow("empty") << "  "
                            << "the query is empty";
-    QTest::newRow("writing_statement_refused_by_the_check") << "pragma foreign_keys = on"
-                                                            << "only queries that read are run (SELECT, WITH, "
-                                                               "VALUES, TABLE, SHOW); this one begins with PRAGMA";
+    QTest::newRow("writing_statement_refused_by_the_check")
+        << "pragma foreign_keys = on"
+        << "only queries that read are run (SELECT, WITH, "
+           "VALUES, TABLE, SHOW); this one begins with PRAGMA";
     // SQLite prepares one statement at a time: the next one is refused, not silently dropped
-    QTest::newRow("second_statement_hidden_in_a_parameter") << "select $x(') ; select 2 ; --'"
-                                                             << "only one statement is run; remove what follows "
-                                                                "the \";\"";
+    QTest::newRow("second_statement_hidden_in_a_parameter")
+        << "select $x(') ; select 2 ; --'"
+        << "only one statement is run; remove what follows "
+           "the \";\"";
 }
 
 void TestSqlite::errors() {
@@ -445,8 +447,9 @@ void TestSqlite::repeatedColumnNamesStay() {
     con.setConnectionString(sqliteString(m_file));
     con.open();
     ResultTable table;
-    fetch(con, QStringLiteral("select a.i, b.i, a.I as i_1, 'x' as \"prÉnom\", 'y' as \"prénom\" from t a "
-                              "join t b on a.i = b.i"),
+    fetch(con,
+          QStringLiteral("select a.i, b.i, a.I as i_1, 'x' as \"prÉnom\", 'y' as \"prénom\" from t a "
+                         "join t b on a.i = b.i"),
           table);
     const QStringList names{"i", "i", "i_1", "prÉnom", "prénom"};
     for (int f = 0; f < names.size(); ++f)
