@@ -578,15 +578,17 @@ void AdoQuery::open() {
     if (db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
         qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
-        const QString sql =
-            m_connection->backend() == Backend::Access ? accessSqlForSqlite(sqlText()) : sqlText();
-        cursor = std::make_unique<SqliteCursor>(raw, sql);
+        const QString sql = withNameQuoting(sqlText(), NameQuoting::SqliteBrackets);
+        cursor = std::make_unique<SqliteCursor>(
+            raw, m_connection->backend() == Backend::Access ? accessSqlForSqlite(sql) : sql);
     } else if (db.driverName() == QLatin1StringView("QPSQL")) {
         cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'"'));
     } else if (db.driverName() == QLatin1StringView("QMYSQL")) {
         cursor = std::make_unique<SqlQueryCursor>(db, requoteBracketedNames(sqlText(), u'`'));
     } else {
-        cursor = std::make_unique<SqlQueryCursor>(db, sqlText());
+        // Through ODBC the driver names the database product, and its quoting follows from that.
+        cursor = std::make_unique<SqlQueryCursor>(
+            db, withNameQuoting(sqlText(), nameQuotingForDbms(odbcDbmsName(db))));
     }
     m_fields = cursor->fields();
     // Result columns must have distinct names for a result table: a repeated name gets the first suffix

@@ -7,8 +7,9 @@
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
 // handle, which is what makes copying a million rows as fast as the sqlite3 shell; other drivers go through
 // a forward-only QSqlQuery with high numerical precision. Both paths can report the rows copied so far
-// through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, names in square
-// brackets are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
+// through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, on their own
+// drivers or through ODBC, names in square brackets are rewritten to their quoting, and SQLite gets a
+// bracketed name holding "]" in double quotes (SqlDialect.h). Field kinds: FieldKindMapping.h.
 #pragma once
 
 #include "ResultTable.h"
