@@ -38,7 +38,7 @@ TGSCQBTableModel* TGSCQBWorkAreaModel::FindTable(const QString& tableName) const
 
 TGSCQBTableModel* TGSCQBWorkAreaModel::FindAlias(const QString& alias) const {
     for (TGSCQBTableModel* box : m_tables) {
-        if (box->TableAlias() == alias)
+        if (box->TableAlias().compare(alias, Qt::CaseInsensitive) == 0)
             return box;
     }
     return nullptr;
@@ -144,15 +144,25 @@ TGSCQBTableModel* TGSCQBWorkAreaModel::addTable(const QPoint& pos, const QString
 }
 
 QString TGSCQBWorkAreaModel::chooseAlias(const QString& tableName) const {
-    const QString first = tableName.left(1);
+    // The alias is the name's first character, or its first letter when it starts otherwise ("2019 Sales"
+    // gets "S"), or "T" for a name without letters: no engine needs it quoted or reads it as a number.
+    QString first = QStringLiteral("T");
+    if (!tableName.isEmpty() && (tableName.front().isLetter() || tableName.front() == u'_')) {
+        first = tableName.front();
+    } else {
+        const auto letter =
+            std::find_if(tableName.cbegin(), tableName.cend(), [](QChar c) { return c.isLetter(); });
+        if (letter != tableName.cend())
+            first = *letter;
+    }
     if (!FindAlias(first))
         return first;
-    for (int n = 1; n <= 255; ++n) {
+    // Numbers go on past 255 when needed: every box gets an alias of its own.
+    for (int n = 1;; ++n) {
         const QString candidate = first + QString::number(n);
         if (!FindAlias(candidate))
             return candidate;
     }
-    return SAliasError;
 }
 
 void TGSCQBWorkAreaModel::RemoveTable(TGSCQBTableModel* box) {
@@ -189,11 +199,12 @@ TGSCQBLinkModel* TGSCQBWorkAreaModel::AddLink(TGSCQBTableModel* table1, int fiel
 
     auto* link = new TGSCQBLinkModel(this, table1, table2);
     m_links.append(link);
-    // The link is announced once, complete: no notification shows a link with only one field set.
+    // The link is announced once, complete: no notification shows a link with only one field set. The fields
+    // are set by position: a lookup by name could bind "ID" for a dragged "id".
     const bool lock = m_changeLock;
     m_changeLock = true;
-    link->SetField1(field1);
-    link->SetField2(field2);
+    link->SetField1Index(field1Index);
+    link->SetField2Index(field2Index);
     m_changeLock = lock;
     link->SetActive(true);
     Q_EMIT linkAdded(link);
@@ -442,5 +453,13 @@ QString TGSCQBWorkAreaModel::CheckApply() const {
                });
     if (noFields)
         return SNoFieldsSelected;
+    // Without a shown column the query would be "SELECT " followed by nothing.
+    if (grid) {
+        bool anyShown = false;
+        for (int r = 1; r < grid->RowCount() && !anyShown; ++r)
+            anyShown = grid->Cells(TGSCQBGridModel::ColOutput, r) == SShow;
+        if (!anyShown)
+            return SNoFieldsShown;
+    }
     return {};
 }
