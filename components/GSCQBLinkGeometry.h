@@ -31,8 +31,8 @@ namespace GSCQBLinkGeometry {
 inline constexpr int Reach = 15;
 
 //! Height, in work-area coordinates, at which a link attaches to field row `position` of a box (the box's
-//! list top and row height are those of TGSCQBTableModel). A row below the box's bottom attaches at the bottom
-//! (box height - 10); the list's scroll offset is not used.
+//! list top and row height are those of TGSCQBTableModel). A row below the box's bottom attaches at the
+//! bottom (box height - 10); the list's scroll offset is not used.
 [[nodiscard]] int FieldRowY(const QRect& box, int position);
 
 //! Places a link between field `field1Index` of box1 and field `field2Index` of box2. For a link inside one
