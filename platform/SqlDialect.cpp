@@ -121,7 +121,8 @@ QString odbcDbmsName(const QSqlDatabase& db) {
     if (db.driverName() != QLatin1StringView("QODBC") || !db.driver())
         return {};
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+    // QODBC hands out its connection handle as an SQLHANDLE, a void*.
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
         return {};
     const SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(handle.constData());
     if (!hdbc)
