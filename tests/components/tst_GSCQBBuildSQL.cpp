@@ -9,6 +9,7 @@
 #include "QBFixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void quoteName();
     void buildSQL_data();
     void buildSQL();
+    void accessSnapshot_data();
+    void accessSnapshot();
     void checkedFieldWithoutRowFails();
     void generationFollowsEveryChange();
 
@@ -221,7 +224,8 @@ void tst_GSCQBBuildSQL::cleanupTestCase() {
         db.setUserName(qEnvironmentVariable("RIRIVAR_PG_USER"));
         db.setPassword(qEnvironmentVariable("RIRIVAR_PG_PASSWORD"));
         if (db.open())
-            (void)execAll(db, {"DROP SCHEMA IF EXISTS " + m_pgSchema + " CASCADE"});
+            (void)execAll(db, {QStringLiteral("SET client_min_messages = warning"),
+                               "DROP SCHEMA IF EXISTS " + m_pgSchema + " CASCADE"});
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("qb-pg-writer"));
@@ -845,6 +849,81 @@ void tst_GSCQBBuildSQL::buildSQL() {
     if (!m_missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("Run on SQLite only; missing: ") +
                          m_missing.join(QStringLiteral("; "))));
+}
+
+void tst_GSCQBBuildSQL::accessSnapshot_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("rows");
+    // Northwind as the Access file holds it: 91 customers (2 without orders), 830 orders, 2155 order lines.
+    QTest::newRow("worked_example_inner_join") << Setup([](QBFixture& f) { workedExample(f, 0); })
+                                               << "SELECT c.CompanyName, o.OrderDate FROM "
+                                                  "Customers c JOIN Orders o ON o.CustomerID = c.CustomerID "
+                                                  "WHERE o.Freight > 100 ORDER BY o.OrderDate DESC"
+                                               << 187;
+    QTest::newRow("two_chained_left_joins") << Setup([](QBFixture& f) {
+        auto* c = f.add("Customers");
+        auto* o = f.add("Orders");
+        auto* d = f.add("Order Details");
+        f.link(c, "CustomerID", o, "CustomerID")->SetJoinKind(1);
+        f.link(o, "OrderID", d, "OrderID")->SetJoinKind(1);
+        f.check(c, "CompanyName");
+        f.check(d, "OrderID");
+    })
+                                            << "SELECT c.CompanyName, d.OrderID FROM Customers c LEFT JOIN "
+                                               "Orders o ON o.CustomerID = c.CustomerID "
+                                               "LEFT JOIN \"Order Details\" d ON d.OrderID = o.OrderID"
+                                            << 2157;
+    QTest::newRow("criteria_with_or_beside_a_join")
+        << Setup([](QBFixture& f) {
+               auto* c = f.add("Customers");
+               auto* o = f.add("Orders");
+               f.link(c, "CustomerID", o, "CustomerID");
+               f.check(o, "OrderID");
+               cell(f, o, "OrderID", G::ColCriteria, "< 10250 OR O.OrderID > 11075");
+           })
+        << "SELECT o.OrderID FROM Orders o JOIN Customers c ON c.CustomerID = o.CustomerID WHERE o.OrderID < "
+           "10250 OR o.OrderID > 11075"
+        << 4;
+}
+
+void tst_GSCQBBuildSQL::accessSnapshot() {
+    // The Access snapshot is SQLite under the Access dialect: the text runs there as it runs elsewhere.
+    QFETCH(Setup, setup);
+    QFETCH(QString, reference);
+    QFETCH(int, rows);
+    QString source = qEnvironmentVariable("RIRIVAR_ACCESS_FILE");
+    if (source.isEmpty() && qEnvironmentVariableIsSet("RIRIVAR_FIXTURES"))
+        source = qEnvironmentVariable("RIRIVAR_FIXTURES") + QStringLiteral("/access/nwind.mdb");
+    if (source.isEmpty() || !QFile::exists(source)) {
+        const char* why = "No Access fixture: set RIRIVAR_ACCESS_FILE (scripts/run-tests.sh does)";
+        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+            QFAIL(why);
+        QSKIP(why);
+    }
+    const QString file = m_dir.filePath(QStringLiteral("nwind.mdb"));
+    if (!QFile::exists(file))
+        QVERIFY(QFile::copy(source, file));
+    AdoConnection connection;
+    connection.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+    connection.setLoginPrompt(false);
+    connection.open();
+
+    QBFixture f;
+    f.fields[QStringLiteral("Order Details")] = QStringList{"OrderID", "ProductID", "UnitPrice"};
+    setup(f);
+    const QStringList built = f.workArea->BuildSQL();
+    QString error;
+    QStringList got = rowsOf(connection, built.join(QLatin1Char('\n')), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList expected = rowsOf(connection, reference, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (!built.last().startsWith(QStringLiteral("ORDER BY "))) {
+        got.sort();
+        expected.sort();
+    }
+    QVERIFY(got == expected);
+    QCOMPARE(got.size(), rows);
 }
 
 void tst_GSCQBBuildSQL::checkedFieldWithoutRowFails() {
