@@ -3,6 +3,7 @@
 #include "GSCQBConst.h"
 #include "QBFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -283,6 +284,7 @@ void tst_GSCQBGrid::useGroupByReachesViewsOfAnEmptyGrid() {
 void tst_GSCQBGrid::starRowsRefuseWhatIsNoSql() {
     // "*" stands for all columns: it cannot be compared with a value or grouped, only counted.
     auto grid = sortedGrid({}, 1);
+    QAbstractItemModelTester tester(grid.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid->AddRow("*", "Orders"); // row 2
     const QModelIndex criteria = grid->index(1, G::ColCriteria);
     QVERIFY(!(grid->flags(criteria) & Qt::ItemIsEditable));
@@ -326,6 +328,7 @@ void tst_GSCQBGrid::outputToggleAndCellSetters() {
 
 void tst_GSCQBGrid::itemModelFace() {
     auto grid = sortedGrid({}, 2);
+    QAbstractItemModelTester tester(grid.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(grid.get(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(grid.get(), &QAbstractItemModel::rowsRemoved);
     QCOMPARE(grid->rowCount(), 2);
