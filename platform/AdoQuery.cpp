@@ -95,8 +95,6 @@ bool parseZone(const unsigned char* s, int len, int& i, int& offsetSeconds) {
     return i == len;
 }
 
-} // namespace
-
 //! Parses ISO date, date-time or time text into naive date-time parts (a time alone gets the day 1899-12-30).
 //! A zone suffix is applied, giving UTC parts, as SQLite's date functions do.
 bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
@@ -134,6 +132,8 @@ bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
         out = out.addSecs(-offset);
     return true;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 
