@@ -1,7 +1,7 @@
 // A query on a connection: SQL lines, open, close, the active state, the fields and forward-only fetching,
 // plus the copy of the whole result into a result table (the provider of a detail table).
 //
-// Property names of the description: SQL -> sql()/setSql(), Active -> isActive()/setActive(), open(),
+// Properties and their members: SQL -> sql()/setSql(), Active -> isActive()/setActive(), open(),
 // close(), fields -> fields(). Closing the connection closes its queries.
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
