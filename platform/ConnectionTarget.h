@@ -3,21 +3,25 @@
 // The stored and shown connection strings keep their OLE DB form ("Provider=...;Data Source=..."); this unit
 // is the one place that knows which Qt driver stands behind each provider:
 //
-// | Provider                                         | backend            | from the string |
-// |--------------------------------------------------|--------------------|-----------------------------------------|
-// | Microsoft.Jet.OLEDB.4.0 / .3.51, Microsoft.ACE.* | Access (libmdb ->  | Data Source = .mdb/.accdb file |
-// |                                                  | SQLite snapshot)   | | | SQLOLEDB(.1), SQLNCLI*,
-// MSOLEDBSQL*              | QODBC + FreeTDS    | Data Source -> Server (host[,port]),    | | | | Initial
-// Catalog -> Database, User ID/   | |                                                  |                    |
-// Password -> UID/PWD, Integrated         | |                                                  | |
-// Security=SSPI -> Trusted_Connection     | | MSDASQL(.1)                                      | QODBC on a
-// DSN     | Data Source = DSN, User ID/Password     | |                                                  |
-// (an MDBTools DSN   | (the DSN's Database file)               | | | goes the Access way)| | | SQLite |
-// QSQLITE read-only  | Data Source = file                      | | PostgreSQL, MySQL | QPSQL, QMYSQL      |
-// Server/Host/Data Source, Port, Database/| |                                                  | | Initial
-// Catalog, User ID, Password      | | none, with Driver=...                            | QODBC              |
-// the string as it stands                 | | FILE NAME=x.udl                                  | the string
-// inside the data link file (UTF-16 or UTF-8)      |
+// | Provider                             | backend                        | from the string                  |
+// |--------------------------------------|--------------------------------|----------------------------------|
+// | Microsoft.Jet.OLEDB.4.0 / .3.51,     | Access (libmdb -> SQLite       | Data Source = .mdb/.accdb file   |
+// | Microsoft.ACE.*                      | snapshot)                      |                                  |
+// | SQLOLEDB(.1), SQLNCLI*, MSOLEDBSQL*  | QODBC + FreeTDS                | Data Source -> Server            |
+// |                                      |                                | (host[,port]), Initial Catalog   |
+// |                                      |                                | -> Database, User ID/Password -> |
+// |                                      |                                | UID/PWD, Integrated Security=    |
+// |                                      |                                | SSPI -> Trusted_Connection       |
+// | MSDASQL(.1)                          | QODBC on a DSN (an MDBTools    | Data Source = DSN, User ID/      |
+// |                                      | DSN goes the Access way)       | Password (the DSN's Database     |
+// |                                      |                                | file)                            |
+// | SQLite                               | QSQLITE read-only              | Data Source = file               |
+// | PostgreSQL, MySQL                    | QPSQL, QMYSQL                  | Server/Host/Data Source, Port,   |
+// |                                      |                                | Database/Initial Catalog,        |
+// |                                      |                                | User ID, Password                |
+// | none, with Driver=...                | QODBC                          | the string as it stands          |
+// | FILE NAME=x.udl                      | the string inside the data     |                                  |
+// |                                      | link file (UTF-16 or UTF-8)    |                                  |
 //
 // "Connect Timeout" (seconds) bounds the login; 15 s when absent. FreeTDS gets TDS_Version=7.4 unless the
 // string or the server's freetds.conf section names a version: with its automatic version choice FreeTDS

@@ -30,29 +30,46 @@
 // ODBC (QODBC; FreeTDS, psqlODBC, sqliteodbc), by the ODBC SQL type of the column; values fetched with
 // high precision so decimals arrive as exact text:
 //
-// | SQL type                          | kind        | | SQL type                          | kind        |
-// |-----------------------------------|-------------|-|-----------------------------------|-------------|
-// | SQL_CHAR, SQL_WCHAR               | ftFixedChar | | SQL_BIT                           | ftBoolean   |
-// | SQL_VARCHAR                       | ftString    | | SQL_TINYINT                       | ftWord      |
-// | SQL_WVARCHAR                      | ftWideString| | SQL_SMALLINT                      | ftSmallint  |
-// | SQL_LONGVARCHAR                   | ftMemo      | | SQL_INTEGER                       | ftInteger   |
-// | SQL_WLONGVARCHAR                  | ftWideMemo  | | SQL_BIGINT                        | ftLargeint  |
-// | SQL_DECIMAL, SQL_NUMERIC (money)  | ftBCD       | | SQL_REAL, SQL_FLOAT, SQL_DOUBLE   | ftFloat     |
-// | SQL_TYPE_DATE / _TIME / _TIMESTAMP| ftDate / ftTime / ftDateTime | SQL_GUID              | ftGuid      |
-// | SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY | ftBlob |      | other                         | by Qt type
-// |
+// | SQL type                                 | kind                          |
+// |------------------------------------------|-------------------------------|
+// | SQL_CHAR, SQL_WCHAR                      | ftFixedChar                   |
+// | SQL_VARCHAR                              | ftString                      |
+// | SQL_WVARCHAR                             | ftWideString                  |
+// | SQL_LONGVARCHAR                          | ftMemo                        |
+// | SQL_WLONGVARCHAR                         | ftWideMemo                    |
+// | SQL_DECIMAL, SQL_NUMERIC (money)         | ftBCD                         |
+// | SQL_BIT                                  | ftBoolean                     |
+// | SQL_TINYINT                              | ftWord                        |
+// | SQL_SMALLINT                             | ftSmallint                    |
+// | SQL_INTEGER                              | ftInteger                     |
+// | SQL_BIGINT                               | ftLargeint                    |
+// | SQL_REAL, SQL_FLOAT, SQL_DOUBLE          | ftFloat                       |
+// | SQL_TYPE_DATE / _TIME / _TIMESTAMP       | ftDate / ftTime / ftDateTime  |
+// | SQL_GUID                                 | ftGuid                        |
+// | SQL_BINARY, SQL_VARBINARY,               | ftBlob                        |
+// | SQL_LONGVARBINARY                        |                               |
+// | other                                    | by Qt type                    |
 //
 // PostgreSQL (QPSQL), by the column's type OID:
 //
-// | type                           | kind        | | type                            | kind        |
-// |--------------------------------|-------------|-|---------------------------------|-------------|
-// | boolean                        | ftBoolean   | | numeric                         | ftBCD       |
-// | smallint                       | ftSmallint  | | money (locale text)             | ftString    |
-// | integer, oid                   | ftInteger   | | real, double precision          | ftFloat     |
-// | bigint                         | ftLargeint  | | date / time, timetz             | ftDate / ftTime |
-// | varchar(n), name               | ftString    | | timestamp, timestamptz          | ftDateTime (session
-// time zone, naive parts) | | char(n)                        | ftFixedChar | | uuid | ftGuid      | | text,
-// json, jsonb, xml         | ftMemo      | | bytea                           | ftBlob      |
+// | type                                     | kind                          |
+// |------------------------------------------|-------------------------------|
+// | boolean                                  | ftBoolean                     |
+// | smallint                                 | ftSmallint                    |
+// | integer, oid                             | ftInteger                     |
+// | bigint                                   | ftLargeint                    |
+// | real, double precision                   | ftFloat                       |
+// | money                                    | ftCurrency                    |
+// | numeric                                  | ftBCD                         |
+// | date                                     | ftDate                        |
+// | time, timetz                             | ftTime                        |
+// | timestamp, timestamptz                   | ftDateTime (session time      |
+// |                                          | zone, naive parts)            |
+// | uuid                                     | ftGuid                        |
+// | bytea                                    | ftBlob                        |
+// | char(n)                                  | ftFixedChar                   |
+// | varchar(n), name                         | ftString                      |
+// | text, json, jsonb, xml                   | ftMemo                        |
 //
 // Other drivers (QMYSQL) and unknown types, by the Qt type of the column: bool ftBoolean, short ftSmallint,
 // unsigned short/char ftWord, int/uint ftInteger, 64-bit ftLargeint, double/float ftFloat, QDate ftDate,
