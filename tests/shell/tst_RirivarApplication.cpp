@@ -7,10 +7,10 @@
 #include "ERirivar.h"
 #include "ExceptionGuard.h"
 #include "LoginDialog.h"
+#include "PgTestServer.h"
 #include "RequireOrSkip.h"
 #include "ScriptedDialogService.h"
 #include "TempSqliteFile.h"
-#include "TestPostgres.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -269,8 +269,8 @@ void tst_RirivarApplication::errorOnWorkerThreadShownOnUserInterfaceThread() {
 void tst_RirivarApplication::loginDialogAnswersConnection() {
     // The string's password is wrong: the silent attempt fails, the login dialog comes up with the string's
     // user, and the password typed there opens the connection.
-    const TestPostgres pg = TestPostgres::fromEnvironment();
-    RIRIVAR_REQUIRE(pg.available(), TestPostgres::missingReason());
+    const PgTestServer pg = PgTestServer::fromEnvironment();
+    RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
     AdoConnection connection;
     connection.setConnectionString(pg.connectionString(QStringLiteral("not-the-password")));
     QString caption, user;

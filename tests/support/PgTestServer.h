@@ -6,7 +6,7 @@
 #include <QStringList>
 
 //! Where the test server is and who may use it; every field is empty when the run has no server.
-class TestPostgres {
+class PgTestServer {
 public:
     QString host;     //!< RIRIVAR_PG_HOST, 127.0.0.1 when unset
     QString port;     //!< RIRIVAR_PG_PORT; empty means no server
@@ -15,7 +15,7 @@ public:
     QString database; //!< RIRIVAR_PG_DATABASE
 
     //! The server named by the environment.
-    [[nodiscard]] static TestPostgres fromEnvironment();
+    [[nodiscard]] static PgTestServer fromEnvironment();
     //! Why a test that needs the server cannot run (for RIRIVAR_REQUIRE).
     [[nodiscard]] static QString missingReason();
 

@@ -1,13 +1,13 @@
 // The test PostgreSQL server: environment, connection string and owner statements.
-#include "TestPostgres.h"
+#include "PgTestServer.h"
 
 #include <QAtomicInteger>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-TestPostgres TestPostgres::fromEnvironment() {
-    TestPostgres pg;
+PgTestServer PgTestServer::fromEnvironment() {
+    PgTestServer pg;
     pg.host = qEnvironmentVariable("RIRIVAR_PG_HOST", QStringLiteral("127.0.0.1")).trimmed();
     pg.port = qEnvironmentVariable("RIRIVAR_PG_PORT").trimmed();
     pg.user = qEnvironmentVariable("RIRIVAR_PG_USER");
@@ -16,18 +16,18 @@ TestPostgres TestPostgres::fromEnvironment() {
     return pg;
 }
 
-QString TestPostgres::missingReason() {
+QString PgTestServer::missingReason() {
     return QStringLiteral(
         "No PostgreSQL test server: RIRIVAR_PG_PORT is not set (scripts/run-tests.sh starts a "
         "server and sets RIRIVAR_PG_*)");
 }
 
-QString TestPostgres::connectionString(const QString& passwordText) const {
+QString PgTestServer::connectionString(const QString& passwordText) const {
     return QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
         .arg(host, port, database, user, passwordText);
 }
 
-QString TestPostgres::exec(const QStringList& statements, const QString& passwordText) const {
+QString PgTestServer::exec(const QStringList& statements, const QString& passwordText) const {
     static QAtomicInteger<int> counter;
     const QString name = QStringLiteral("testsupport-pg-%1").arg(++counter);
     QString error;
