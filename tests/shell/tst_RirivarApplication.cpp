@@ -9,6 +9,7 @@
 #include "LoginDialog.h"
 #include "PgTestServer.h"
 #include "RequireOrSkip.h"
+#include "RirivarTestMain.h"
 #include "ScriptedDialogService.h"
 #include "TempSqliteFile.h"
 
@@ -311,10 +312,6 @@ void tst_RirivarApplication::loginDialogCancelFailsAttempt() {
     QVERIFY(!QFile::exists(missing.path()));
 }
 
-int main(int argc, char** argv) {
-    RirivarApplication app(argc, argv);
-    tst_RirivarApplication test;
-    return QTest::qExec(&test, argc, argv);
-}
+RIRIVAR_TEST_MAIN(tst_RirivarApplication)
 
 #include "tst_RirivarApplication.moc"
