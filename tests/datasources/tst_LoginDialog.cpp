@@ -67,6 +67,8 @@ void tst_LoginDialog::showsRequest() {
     QVERIFY(dialog.focusWidget());
     QCOMPARE(dialog.focusWidget()->objectName(), focus);
     QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->isDefault());
+    // A picture for review, in the test's working folder (the build folder).
+    dialog.grab().save(QStringLiteral("LoginDialog-%1.png").arg(QLatin1String(QTest::currentDataTag())));
 }
 
 void tst_LoginDialog::okReturnsTypedValues_data() {
