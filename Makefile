@@ -5,9 +5,13 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps test-deps build bench clean
+# What the demo of `make run` needs; `make run` builds only these (not the tests).
+DEMO_TARGETS ?= ririvar-cli
 
-run: deps build
+.PHONY: run test deps test-deps configure build bench clean
+
+run: deps configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(DEMO_TARGETS)
 	scripts/run-demo.sh $(BUILD_DIR)
 
 test: test-deps build
@@ -19,8 +23,10 @@ deps:
 test-deps:
 	scripts/install-deps.sh test
 
-build:
+configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 bench: build

@@ -4,7 +4,8 @@
 # peak memory, and ririvar-cli's time as a ratio of each peer's; then ririvar-cli's phase timings.
 # Checks ririvar-cli's four counts against expected.json (exit 1 on a mismatch).
 #   bench/run-cli.sh BUILD_DIR [N...]        (default N: 100000 1000000)
-# Data: BUILD_DIR/benchdata/N from ../shared/bench/gen.py, made by bench/bench-data.sh only when missing.
+# Data: BUILD_DIR/benchdata/N from bench/gen.py, made by bench/bench-data.sh only when missing. The pandas peer
+# is bench/diff_pandas.py.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -12,8 +13,7 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
 
 cli="$build/app/ririvar-cli"
-shared="$(cd "$(dirname "$0")/.." && pwd)/../shared/bench"
-pandas_peer=${RIRIVAR_BENCH_PANDAS:-$shared/diff_pandas.py}
+pandas_peer=${RIRIVAR_BENCH_PANDAS:-$(cd "$(dirname "$0")" && pwd)/diff_pandas.py}
 [ -x "$cli" ] || { echo "run-cli: $cli is missing; build first" >&2; exit 2; }
 for tool in sqlite3 sqldiff /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run-cli: $tool is missing (scripts/install-deps.sh bench)" >&2; exit 2; }

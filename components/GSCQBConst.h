@@ -21,6 +21,7 @@ inline const QString SRowNotFound = QStringLiteral("Can't find row for column \"
 inline const QString SNoTables = QStringLiteral("You need to select one or more tables");
 inline const QString SUnlinkedTables = QStringLiteral("Unlinked tables ");
 inline const QString SNoFieldsSelected = QStringLiteral("You need to select some fields");
+inline const QString SNoFieldsShown = QStringLiteral("You need to show some fields");
 
 // Table box: hints, menu and the alias input box.
 inline const QString SUnlinkTableHint = QStringLiteral("Unlink table");
@@ -32,7 +33,6 @@ inline const QString SRemoveLinks = QStringLiteral("Remove links");
 inline const QString SCloseMenu = QStringLiteral("Close");
 inline const QString SChangeAliasCaption = QStringLiteral("Change table alias");
 inline const QString SChangeAliasPrompt = QStringLiteral("Please enter the new alias for the table:");
-inline const QString SAliasError = QStringLiteral("#ERROR");
 
 // Link menu and the join properties dialog.
 inline const QString SLinkNameSeparator = QStringLiteral(" :: ");
@@ -86,6 +86,7 @@ inline const QString SqlSelect = QStringLiteral("SELECT ");
 inline const QString SqlFrom = QStringLiteral("FROM ");
 inline const QString SqlWhere = QStringLiteral("WHERE ");
 inline const QString SqlGroupBy = QStringLiteral("GROUP BY ");
+inline const QString SqlHaving = QStringLiteral("HAVING ");
 inline const QString SqlOrderBy = QStringLiteral("ORDER BY ");
 inline const QString SqlAs = QStringLiteral(" AS ");
 inline const QString SqlOn = QStringLiteral(" ON ");

@@ -57,10 +57,14 @@ void TGSCQBGridModel::SetUseGroupBy(bool value) {
                 }
             } else {
                 m_cells[r][ColGroupBy].clear();
+                // Criteria on "*" only count its rows; without grouping they have nothing to test.
+                if (m_cells[r][ColColumn] == SAllColumns)
+                    m_cells[r][ColCriteria].clear();
             }
         }
         allRowsChanged();
     }
+    Q_EMIT useGroupByChanged(value);
     doChange();
 }
 
@@ -241,7 +245,19 @@ void TGSCQBGridModel::SetSortOrder(int row, const QString& value) {
 void TGSCQBGridModel::SetGroupBy(int row, const QString& value) {
     if (IsEmpty() || !isDataRow(row) || !m_useGroupBy)
         return;
+    // "*" as a group or in any other function ("GROUP BY C.*", "Sum(*)") is no valid SQL.
+    if (m_cells[row][ColColumn] == SAllColumns && value.compare(SCount, Qt::CaseInsensitive) != 0)
+        return;
     setCell(ColGroupBy, row, value);
+    doChange();
+}
+
+void TGSCQBGridModel::SetCriteria(int row, const QString& value) {
+    if (IsEmpty() || !isDataRow(row))
+        return;
+    if (!value.isEmpty() && !EditorInfo(ColCriteria, row).ShowEditor)
+        return;
+    setCell(ColCriteria, row, value);
     doChange();
 }
 
@@ -250,9 +266,11 @@ void TGSCQBGridModel::SetEditText(int col, int row, const QString& value) {
         return;
     switch (col) {
     case ColAlias:
-    case ColCriteria:
         setCell(col, row, value);
         doChange();
+        break;
+    case ColCriteria:
+        SetCriteria(row, value);
         break;
     case ColOutput:
         setCell(col, row, value == SShow ? SShow : QString());
@@ -285,8 +303,12 @@ TGSCQBEditorInfo TGSCQBGridModel::EditorInfo(int col, int row) const {
     const bool star = Cells(ColColumn, row) == SAllColumns;
     switch (col) {
     case ColAlias:
-    case ColCriteria:
         info.ReadOnly = false;
+        break;
+    case ColCriteria:
+        // "*" takes criteria only while it is counted.
+        info.ShowEditor = !star || m_useGroupBy;
+        info.ReadOnly = !info.ShowEditor;
         break;
     case ColOutput:
         info.ShowEditor = false;
@@ -360,7 +382,8 @@ Qt::ItemFlags TGSCQBGridModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = index.column();
-    if (!IsEmpty() && col >= ColAlias && col != ColOutput && (col != ColGroupBy || m_useGroupBy))
+    if (!IsEmpty() && col >= ColAlias && col != ColOutput && (col != ColGroupBy || m_useGroupBy) &&
+        (col != ColCriteria || EditorInfo(col, index.row() + 1).ShowEditor))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -56,8 +56,11 @@ public:
 
     //! Whether the query groups; decides the Group By column and aggregates.
     [[nodiscard]] bool UseGroupBy() const { return m_useGroupBy; }
-    //! Turns grouping on or off and updates every data row's Group By cell.
+    //! Turns grouping on or off, updates every data row's Group By cell (and clears the alias of "*" rows
+    //! when on, their criteria when off) and emits useGroupByChanged, on an empty grid too.
     void SetUseGroupBy(bool value);
+    //! The width the views give column 7 ("Group By"): 80 while grouping is on, else 0.
+    [[nodiscard]] int GroupByColumnWidth() const { return m_useGroupBy ? 80 : 0; }
 
     //! Number of rows, the caption row included.
     [[nodiscard]] int RowCount() const { return int(m_cells.size()); }
@@ -92,8 +95,12 @@ public:
     //! Sets a row's Sort Order (swapping with, or making room among, the other sorted rows); values outside
     //! the row's pick list are ignored.
     void SetSortOrder(int row, const QString& value);
-    //! Sets a row's Group By cell; only while grouping is on.
+    //! Sets a row's Group By cell; only while grouping is on. A "*" row can only be counted: it takes
+    //! "Count" (in any letter case) and refuses anything else.
     void SetGroupBy(int row, const QString& value);
+    //! Sets a row's Criteria cell. A "*" row takes criteria only while it is counted (grouping on): a
+    //! condition on all columns of a table means nothing.
+    void SetCriteria(int row, const QString& value);
     //! The editor's setter: routes a new cell text to the rule of its column. The Table and Column cells name
     //! the row's field and are not editable.
     void SetEditText(int col, int row, const QString& value);
@@ -119,6 +126,8 @@ public:
 Q_SIGNALS:
     //! The current data row changed (a row was added or made current).
     void currentRowChanged(int row);
+    //! Grouping was turned on or off: the views show or hide column 7 (GroupByColumnWidth).
+    void useGroupByChanged(bool on);
 
 private:
     [[nodiscard]] bool isDataRow(int row) const;

@@ -2,6 +2,7 @@
 #include "GSCQBLinkGeometry.h"
 
 #include "GSCQBConst.h"
+#include "GSCQBTableModel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 namespace GSCQBLinkGeometry {
 
 int FieldRowY(const QRect& box, int position) {
-    const int inClient = std::min(box.height() - 10, ListTop + position * ItemHeight + ItemHeight / 2 + 1);
+    constexpr int listTop = TGSCQBTableModel::ListTop;
+    constexpr int itemHeight = TGSCQBTableModel::ItemHeight;
+    const int inClient = std::min(box.height() - 10, listTop + position * itemHeight + itemHeight / 2 + 1);
     return box.top() + inClient;
 }
 
@@ -90,8 +93,12 @@ TGSCQBLinkPoints PaintPoints(int w, int h, bool sameBox, int horzSide, int vertS
 TGSCQBLinkPoints HitBand(const TGSCQBLinkPoints& points) {
     const QPoint p1 = points[1];
     const QPoint p2 = points[2];
-    return {QPoint(p1.x() + 5, p1.y() - 5), QPoint(p1.x() - 5, p1.y() + 5), QPoint(p2.x() - 5, p2.y() + 5),
-            QPoint(p2.x() + 5, p2.y() - 5)};
+    const int dx = p2.x() - p1.x();
+    const int dy = p2.y() - p1.y();
+    // A rising segment (x and y change in opposite directions) takes the other diagonal.
+    const int sy = (dx > 0 && dy < 0) || (dx < 0 && dy > 0) ? 5 : -5;
+    return {QPoint(p1.x() + 5, p1.y() + sy), QPoint(p1.x() - 5, p1.y() - sy), QPoint(p2.x() - 5, p2.y() - sy),
+            QPoint(p2.x() + 5, p2.y() + sy)};
 }
 
 bool BandContains(const TGSCQBLinkPoints& band, QPoint p) {

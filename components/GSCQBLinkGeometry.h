@@ -27,16 +27,12 @@ struct TGSCQBLinkPlacement {
 
 namespace GSCQBLinkGeometry {
 
-//! Height of the caption strip of a table box; the field list starts right below it.
-inline constexpr int ListTop = 18;
-//! Height of one field row in a box's field list.
-inline constexpr int ItemHeight = 13;
 //! Horizontal reach of a link beyond a box's right edge.
 inline constexpr int Reach = 15;
 
-//! Height, in work-area coordinates, at which a link attaches to field row `position` of a box.
-//! A row below the box's bottom attaches at the bottom (box height - 10); the list's scroll offset is not
-//! used.
+//! Height, in work-area coordinates, at which a link attaches to field row `position` of a box (the box's
+//! list top and row height are those of TGSCQBTableModel). A row below the box's bottom attaches at the
+//! bottom (box height - 10); the list's scroll offset is not used.
 [[nodiscard]] int FieldRowY(const QRect& box, int position);
 
 //! Places a link between field `field1Index` of box1 and field `field2Index` of box2. For a link inside one
@@ -48,7 +44,10 @@ inline constexpr int Reach = 15;
 //! The four points of the line in a link of width W and height H.
 [[nodiscard]] TGSCQBLinkPoints PaintPoints(int width, int height, bool sameBox, int horzSide, int vertSide);
 
-//! The hit band: a four-point polygon reaching 5 pixels around the middle segment P1-P2.
+//! The hit band: a four-point polygon reaching 5 pixels to either side of the middle segment P1-P2. The
+//! corners lie 5 pixels off P1 and P2 along the diagonal that crosses the segment: (+5, -5) and (-5, +5) for
+//! a segment that falls to the right, is level or upright; (+5, +5) and (-5, -5) for one that rises, since
+//! the other diagonal would run along it and leave no band at all.
 [[nodiscard]] TGSCQBLinkPoints HitBand(const TGSCQBLinkPoints& points);
 
 //! True when `p` lies inside the polygon `band` (even-odd rule).

@@ -6,6 +6,8 @@
 #include "GSCQBTableModel.h"
 #include "GSCQBWorkAreaModel.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 using namespace GSCQBConst;
@@ -31,15 +33,41 @@ void TGSCQBLinkModel::SetField2(const QString& name) {
     setField(2, name);
 }
 
+void TGSCQBLinkModel::SetField1Index(int index) {
+    setFieldIndex(1, index);
+}
+
+void TGSCQBLinkModel::SetField2Index(int index) {
+    setFieldIndex(2, index);
+}
+
 void TGSCQBLinkModel::setField(int which, const QString& name) {
-    QString& field = which == 1 ? m_field1 : m_field2;
-    int& fieldIndex = which == 1 ? m_field1Index : m_field2Index;
+    const QString& field = which == 1 ? m_field1 : m_field2;
     const TGSCQBTableModel* box = which == 1 ? m_table1 : m_table2;
     if (name == field)
         return;
     const int index = box->IndexOfField(name);
     if (index <= 0) // not found, or the "*" item
         throw EGSCQBException(Format(SFieldNotFound, {name, box->TableName()}));
+    setFieldIndex(which, index);
+}
+
+void TGSCQBLinkModel::setFieldIndex(int which, int index) {
+    QString& field = which == 1 ? m_field1 : m_field2;
+    int& fieldIndex = which == 1 ? m_field1Index : m_field2Index;
+    const TGSCQBTableModel* box = which == 1 ? m_table1 : m_table2;
+    if (index == fieldIndex)
+        return;
+    if (index <= 0 || index >= box->FieldCount())
+        throw EGSCQBException(Format(SFieldNotFound, {box->Field(index), box->TableName()}));
+    // Two links may never join the same pair of fields, in either direction.
+    const int other = which == 1 ? m_field2Index : m_field1Index;
+    if (other > 0) {
+        const TGSCQBLinkModel* twin = which == 1 ? m_workArea->FindLink(m_table1, index, m_table2, other)
+                                                 : m_workArea->FindLink(m_table1, other, m_table2, index);
+        if (twin && twin != this)
+            throw EGSCQBException(SAlreadyLinked);
+    }
     field = box->Field(index);
     fieldIndex = index;
     UpdateHint();
@@ -66,6 +94,18 @@ void TGSCQBLinkModel::SetJoin(int op, int kind) {
         return;
     m_joinOp = newOp;
     m_joinKind = newKind;
+    UpdateHint();
+    Q_EMIT changed();
+    m_workArea->DoChange();
+}
+
+void TGSCQBLinkModel::ApplyJoin(int op, int kind) {
+    QSignalBlocker quiet(this); // one "changed" below, not one from SetJoin as well
+    const bool lock = m_workArea->ChangeLock();
+    m_workArea->SetChangeLock(true);
+    SetJoin(op, kind);
+    m_workArea->SetChangeLock(lock);
+    quiet.unblock();
     UpdateHint();
     Q_EMIT changed();
     m_workArea->DoChange();

@@ -28,10 +28,16 @@ public:
     [[nodiscard]] int Field1Index() const { return m_field1Index; }
     //! Position of Field2 in Table2's field list.
     [[nodiscard]] int Field2Index() const { return m_field2Index; }
-    //! Sets the first field by name (case-insensitive lookup); "*" or an unknown name raises EGSCQBException.
+    //! Sets the first field by name: the item spelled exactly so, else the first one equal ignoring letter
+    //! case. "*" or an unknown name raises EGSCQBException, and so does a pair of fields another link joins.
     void SetField1(const QString& name);
     //! Sets the second field by name, as SetField1.
     void SetField2(const QString& name);
+    //! Sets the first field by its position in Table1's field list (what a drag names). "*" or a position
+    //! outside the list raises EGSCQBException, and so does a pair of fields another link joins.
+    void SetField1Index(int index);
+    //! Sets the second field by its position in Table2's field list, as SetField1Index.
+    void SetField2Index(int index);
 
     //! Index into the join operators: 0 "=", 1 "<", 2 ">", 3 "<=", 4 ">=", 5 "<>".
     [[nodiscard]] int JoinOp() const { return m_joinOp; }
@@ -45,8 +51,11 @@ public:
     void SetJoinKind(int kind);
 
     //! Sets operator and join kind together (values outside their ranges leave that part as it is), rebuilds
-    //! the hint and fires the change notification once.
+    //! the hint and fires the change notification once; nothing when neither changes.
     void SetJoin(int op, int kind);
+    //! OK of the join properties: sets operator and join kind as SetJoin does, but always rebuilds the hint,
+    //! announces the link (changed) and fires the change notification, also when nothing changed.
+    void ApplyJoin(int op, int kind);
 
     //! The hint: 'Table1'.'Field1' op 'Table2'.'Field2', or empty while a field is missing.
     [[nodiscard]] QString Hint() const { return m_hint; }
@@ -107,6 +116,7 @@ private:
     friend class TGSCQBWorkAreaModel;
     TGSCQBLinkModel(TGSCQBWorkAreaModel* workArea, TGSCQBTableModel* table1, TGSCQBTableModel* table2);
     void setField(int which, const QString& name);
+    void setFieldIndex(int which, int index);
 
     TGSCQBWorkAreaModel* m_workArea; //!< the owning work area
     TGSCQBTableModel* m_table1;      //!< box of the first field

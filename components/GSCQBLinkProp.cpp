@@ -29,5 +29,5 @@ int JoinKindFromChecks(bool allFrom1, bool allFrom2) {
 }
 
 void ApplyLinkProps(TGSCQBLinkModel* link, const TGSCQBLinkProps& props) {
-    link->SetJoin(props.JoinOp, JoinKindFromChecks(props.AllFrom1, props.AllFrom2));
+    link->ApplyJoin(props.JoinOp, JoinKindFromChecks(props.AllFrom1, props.AllFrom2));
 }

@@ -24,6 +24,7 @@ struct TGSCQBLinkProps {
 //! The join kind the two check boxes stand for: 3 both, 1 the first, 2 the second, 0 none.
 [[nodiscard]] int JoinKindFromChecks(bool allFrom1, bool allFrom2);
 
-//! OK of the dialog: the operator and the join kind go back to the link, its hint is rebuilt and the change
-//! notification fires once. (Cancel simply does not call this.)
+//! OK of the dialog: the operator and the join kind go back to the link, its hint is rebuilt, the link
+//! announces itself (changed) and the change notification fires once, also when nothing changed, so the
+//! views refresh the hint. (Cancel simply does not call this.)
 void ApplyLinkProps(TGSCQBLinkModel* link, const TGSCQBLinkProps& props);

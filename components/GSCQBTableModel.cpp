@@ -31,6 +31,10 @@ void TGSCQBTableModel::SetTableAlias(const QString& alias) {
 }
 
 int TGSCQBTableModel::IndexOfField(const QString& name) const {
+    // A table may hold names that differ only in letter case ("id" and "ID"): the exact spelling wins.
+    const qsizetype exact = m_fields.indexOf(name);
+    if (exact >= 0)
+        return int(exact);
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;

@@ -30,7 +30,7 @@ public:
     //! The alias the query uses for the table.
     [[nodiscard]] QString TableAlias() const { return m_tableAlias; }
     //! Changes the alias ("Change table alias"). An unchanged text does nothing; an alias held by another box
-    //! or an empty alias raises EGSCQBException.
+    //! (compared ignoring letter case) or an empty alias raises EGSCQBException.
     void SetTableAlias(const QString& alias);
 
     //! Number of field list items, "*" included.
@@ -41,7 +41,8 @@ public:
     [[nodiscard]] QString Field(int index) const { return m_fields.value(index); }
     //! Whether item `index` is checked (part of the query).
     [[nodiscard]] bool Checked(int index) const { return m_checked.value(index, false); }
-    //! Position of a field name in the list, compared without letter case; -1 when absent.
+    //! Position of a field name in the list: the item spelled exactly so, else the first one equal ignoring
+    //! letter case; -1 when absent.
     [[nodiscard]] int IndexOfField(const QString& name) const;
 
     //! A check mark toggled by the user: adds or removes the field's grid row, then the change notification.
@@ -95,7 +96,7 @@ private:
 
     TGSCQBWorkAreaModel* m_workArea; //!< the owning work area
     QString m_tableName;             //!< table name, unique on the work area
-    QString m_tableAlias;            //!< alias, unique on the work area (case-sensitive)
+    QString m_tableAlias;            //!< alias, unique on the work area ignoring letter case
     QStringList m_fields;            //!< "*" and the table's fields
     QList<bool> m_checked;           //!< check mark per item
     bool m_active = false;           //!< active mark

@@ -68,7 +68,7 @@ public:
     [[nodiscard]] TGSCQBLinkModel* Link(int index) const { return m_links.value(index); }
     //! The box of a table name (exact comparison), or none.
     [[nodiscard]] TGSCQBTableModel* FindTable(const QString& tableName) const;
-    //! The box holding an alias (exact comparison), or none.
+    //! The box holding an alias, compared ignoring letter case (no engine tells "O" from "o"), or none.
     [[nodiscard]] TGSCQBTableModel* FindAlias(const QString& alias) const;
 
     //! Text placed right after "SELECT " and before the first column.
@@ -118,11 +118,15 @@ public:
     //! Fires OnChange unless ChangeLock is set.
     void DoChange();
 
-    //! Brackets a name that contains a blank.
+    //! Brackets a name that contains a blank, or a dotted part that is not a plain identifier (a letter or
+    //! "_" first, then letters, digits, "_" or "$"); a "]" inside is doubled. "*" and plain names stay.
     [[nodiscard]] static QString QuoteName(const QString& name);
-    //! The SELECT text, one clause per line. Raises EGSCQBException when a checked field has no grid row.
+    //! The SELECT text, one clause per line: SELECT, FROM (a chain of outer joins on a line of its own),
+    //! WHERE, GROUP BY, HAVING, ORDER BY and the closing clause. Raises EGSCQBException when a checked field
+    //! has no grid row.
     [[nodiscard]] QStringList BuildSQL() const;
     //! The checks before a built query is applied: the message to show, or empty when it may be applied.
+    //! Refused: no table, a table in no link (among several), no field, no shown field.
     [[nodiscard]] QString CheckApply() const;
 
 Q_SIGNALS:

@@ -3,7 +3,7 @@
 // connection name. The connection string is translated into a Qt driver by translateConnectionString
 // (ConnectionTarget.h); Access files are opened as SQLite snapshots (AccessSnapshot.h).
 //
-// Property names of the description and their members here:
+// Properties and the members behind them:
 //   ConnectionString -> connectionString() / setConnectionString()  (setting it closes, never opens)
 //   LoginPrompt      -> loginPrompt() / setLoginPrompt()
 //   Connected        -> isConnected() / setConnected(), open(), close()

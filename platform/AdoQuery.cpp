@@ -100,11 +100,9 @@ bool parseZone(const unsigned char* s, int len, int& i, int& offsetSeconds) {
     return i == len;
 }
 
-} // namespace
-
 //! Parses ISO date, date-time or time text into naive date-time parts (a time alone gets the day 1899-12-30).
 //! A zone suffix is applied, giving UTC parts, as SQLite's date functions do.
-static bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
+bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
     while (len > 0 && s[len - 1] == ' ')
         --len;
     int i = 0;
@@ -139,6 +137,8 @@ static bool parseIsoDateTime(const unsigned char* s, int len, QDateTime& out) {
         out = out.addSecs(-offset);
     return true;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -571,25 +571,33 @@ void AdoQuery::open() {
     std::unique_ptr<Cursor> cursor;
     const QVariant handle = db.driver()->handle();
     const SqlSyntax syntax = m_connection->syntax();
-    // The text as the database gets it, checked as that database reads it.
+    const bool sqliteHandle = db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
+                              qstrcmp(handle.typeName(), "sqlite3*") == 0;
+    // The text as the database gets it, checked as that database reads it: names in square brackets take
+    // the quoting of the database behind the connection (through ODBC the driver names the product).
     QString sql = sqlText();
-    if (m_connection->backend() == Backend::Access)
-        sql = accessSqlForSqlite(sql);
-    else if (db.driverName() == QLatin1StringView("QPSQL"))
+    if (sqliteHandle) {
+        sql = withNameQuoting(sql, NameQuoting::SqliteBrackets);
+        if (m_connection->backend() == Backend::Access)
+            sql = accessSqlForSqlite(sql);
+    } else if (db.driverName() == QLatin1StringView("QPSQL")) {
         sql = requoteBracketedNames(sql, u'"');
-    else if (db.driverName() == QLatin1StringView("QMYSQL"))
+    } else if (db.driverName() == QLatin1StringView("QMYSQL")) {
         sql = requoteBracketedNames(sql, u'`');
+    } else {
+        sql = withNameQuoting(sql, nameQuotingForDbms(odbcDbmsName(db)));
+    }
     if (!m_programStatement)
         checkReadOnlySql(sql, syntax);
     m_connection->releaseQueries(this);
     m_connection->beforeStatement();
-    if (db.driverName() == QLatin1StringView("QSQLITE") && handle.isValid() &&
-        qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    if (sqliteHandle) {
         cursor = std::make_unique<SqliteCursor>(*static_cast<sqlite3* const*>(handle.data()), sql);
     } else if (db.driverName() == QLatin1StringView("QPSQL") && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
         cursor = std::make_unique<PostgresCursor>(*static_cast<PGconn* const*>(handle.data()), sql);
     } else {
         cursor = std::make_unique<SqlQueryCursor>(db, sql);
+    }
     }
     // Column names stay as the database gives them, repeated names included: the comparison's pairing by
     // name decides what a repeated name means.

@@ -1,7 +1,7 @@
 // A query on a connection: SQL lines, open, close, the active state, the fields and forward-only fetching,
 // plus the copy of the whole result into a result table (the provider of a detail table).
 //
-// Property names of the description: SQL -> sql()/setSql(), Active -> isActive()/setActive(), open(),
+// Properties and their members: SQL -> sql()/setSql(), Active -> isActive()/setActive(), open(),
 // close(), fields -> fields(). Closing the connection closes its queries.
 //
 // SQLite connections (and Access snapshots) run the statement with the sqlite3 C API on the driver's own
@@ -9,8 +9,9 @@
 // send it through libpq as exactly one statement (PostgresCursor.h); other drivers go through a forward-only
 // QSqlQuery with high numerical precision. A column whose values do not all fit its kind exactly loads as
 // text; column names stay as the database gives them. Both paths can report the rows copied so far
-// through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, names in square
-// brackets are rewritten to their quoting (SqlDialect.h). Field kinds: FieldKindMapping.h.
+// through an atomic counter, for progress shown by another thread. For PostgreSQL and MySQL, on their own
+// drivers or through ODBC, names in square brackets are rewritten to their quoting, and SQLite gets a
+// bracketed name holding "]" in double quotes (SqlDialect.h). Field kinds: FieldKindMapping.h.
 #pragma once
 
 #include "ResultTable.h"

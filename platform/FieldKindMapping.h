@@ -30,17 +30,25 @@
 // ODBC (QODBC; FreeTDS, psqlODBC, sqliteodbc), by the ODBC SQL type of the column; values fetched with
 // high precision so decimals arrive as exact text:
 //
-// | SQL type                          | kind        | | SQL type                          | kind        |
-// |-----------------------------------|-------------|-|-----------------------------------|-------------|
-// | SQL_CHAR, SQL_WCHAR               | ftFixedChar | | SQL_BIT                           | ftBoolean   |
-// | SQL_VARCHAR                       | ftString    | | SQL_TINYINT                       | ftWord      |
-// | SQL_WVARCHAR                      | ftWideString| | SQL_SMALLINT                      | ftSmallint  |
-// | SQL_LONGVARCHAR                   | ftMemo      | | SQL_INTEGER                       | ftInteger   |
-// | SQL_WLONGVARCHAR                  | ftWideMemo  | | SQL_BIGINT                        | ftLargeint  |
-// | SQL_DECIMAL, SQL_NUMERIC (money)  | ftBCD       | | SQL_REAL, SQL_FLOAT, SQL_DOUBLE   | ftFloat     |
-// | SQL_TYPE_DATE / _TIME / _TIMESTAMP| ftDate / ftTime / ftDateTime | SQL_GUID              | ftGuid      |
-// | SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY | ftBlob |      | other                         | by Qt type
-// |
+// | SQL type                                 | kind                          |
+// |------------------------------------------|-------------------------------|
+// | SQL_CHAR, SQL_WCHAR                      | ftFixedChar                   |
+// | SQL_VARCHAR                              | ftString                      |
+// | SQL_WVARCHAR                             | ftWideString                  |
+// | SQL_LONGVARCHAR                          | ftMemo                        |
+// | SQL_WLONGVARCHAR                         | ftWideMemo                    |
+// | SQL_DECIMAL, SQL_NUMERIC (money)         | ftBCD                         |
+// | SQL_BIT                                  | ftBoolean                     |
+// | SQL_TINYINT                              | ftWord                        |
+// | SQL_SMALLINT                             | ftSmallint                    |
+// | SQL_INTEGER                              | ftInteger                     |
+// | SQL_BIGINT                               | ftLargeint                    |
+// | SQL_REAL, SQL_FLOAT, SQL_DOUBLE          | ftFloat                       |
+// | SQL_TYPE_DATE / _TIME / _TIMESTAMP       | ftDate / ftTime / ftDateTime  |
+// | SQL_GUID                                 | ftGuid                        |
+// | SQL_BINARY, SQL_VARBINARY,               | ftBlob                        |
+// | SQL_LONGVARBINARY                        |                               |
+// | other                                    | by Qt type                    |
 //
 // PostgreSQL (QPSQL, and the statements the layer runs through libpq itself), by the column's type OID;
 // other types (arrays, intervals, ...) load as text:

@@ -2,8 +2,16 @@
 #include "SqlDialect.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QVariant>
 
-QString requoteBracketedNames(const QString& sql, QChar quote) {
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+//! Rewrites bracketed names into `quote`; with `onlyWithBracket`, only the names that hold a "]".
+QString rewriteBracketedNames(const QString& sql, QChar quote, bool onlyWithBracket) {
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
@@ -45,11 +53,28 @@ QString requoteBracketedNames(const QString& sql, QChar quote) {
         if (c == u'[') {
             const QChar before = out.isEmpty() ? QChar(u' ') : out.back();
             const bool subscript = isWordChar(before) || before == u']' || before == u')';
-            const qsizetype close = sql.indexOf(u']', i + 1);
-            if (!subscript && close > i + 1) {
-                QString name = sql.mid(i + 1, close - i - 1);
-                name.replace(quote, QString(2, quote));
-                out += quote + name + quote;
+            // The name ends at the first "]" that is not doubled.
+            QString name;
+            qsizetype close = i + 1;
+            while (close < n) {
+                if (sql[close] == u']') {
+                    if (close + 1 < n && sql[close + 1] == u']') {
+                        name += u']';
+                        close += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql[close];
+                ++close;
+            }
+            if (!subscript && close < n && !name.isEmpty()) {
+                if (onlyWithBracket && !name.contains(u']')) {
+                    out += QStringView(sql).mid(i, close + 1 - i);
+                } else {
+                    name.replace(quote, QString(2, quote));
+                    out += quote + name + quote;
+                }
                 i = close + 1;
                 continue;
             }
@@ -58,6 +83,55 @@ QString requoteBracketedNames(const QString& sql, QChar quote) {
         ++i;
     }
     return out;
+}
+
+} // namespace
+
+QString requoteBracketedNames(const QString& sql, QChar quote) {
+    return rewriteBracketedNames(sql, quote, false);
+}
+
+NameQuoting nameQuotingForDbms(const QString& dbmsName) {
+    const QString name = dbmsName.trimmed();
+    if (name.startsWith(QLatin1StringView("PostgreSQL"), Qt::CaseInsensitive))
+        return NameQuoting::DoubleQuotes;
+    if (name.startsWith(QLatin1StringView("MySQL"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1StringView("MariaDB"), Qt::CaseInsensitive))
+        return NameQuoting::BackQuotes;
+    if (name.startsWith(QLatin1StringView("SQLite"), Qt::CaseInsensitive))
+        return NameQuoting::SqliteBrackets;
+    return NameQuoting::Brackets;
+}
+
+QString withNameQuoting(const QString& sql, NameQuoting quoting) {
+    switch (quoting) {
+    case NameQuoting::SqliteBrackets:
+        return rewriteBracketedNames(sql, u'"', true);
+    case NameQuoting::DoubleQuotes:
+        return rewriteBracketedNames(sql, u'"', false);
+    case NameQuoting::BackQuotes:
+        return rewriteBracketedNames(sql, u'`', false);
+    case NameQuoting::Brackets:
+        break;
+    }
+    return sql;
+}
+
+QString odbcDbmsName(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1StringView("QODBC") || !db.driver())
+        return {};
+    const QVariant handle = db.driver()->handle();
+    // QODBC hands out its connection handle as an SQLHANDLE, a void*.
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return {};
+    const SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    if (!hdbc)
+        return {};
+    SQLCHAR buffer[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, buffer, SQLSMALLINT(sizeof buffer), &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #   scripts/install-deps.sh bench      ... plus what the benchmarks compare against
 set -euo pipefail
 
-build=(build-essential cmake pkg-config qt6-base-dev unixodbc-dev libsqlite3-dev mdbtools-dev libpq-dev)
+build=(build-essential cmake pkg-config qt6-base-dev unixodbc-dev libsqlite3-dev mdbtools-dev libpq-dev qt6-documentation-tools qt6-tools-dev)
 runtime=(libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6sql6-mysql qt6-qpa-plugins
          libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc mdbtools fonts-dejavu-core sqlite3 python3)
 tests=(postgresql unixodbc mariadb-server-core mariadb-client-core)

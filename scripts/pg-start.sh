@@ -69,19 +69,22 @@ done
 
 # superuser connects over the Unix socket in $dir (trust); the test role uses TCP + password.
 # Admin access later:  runuser -u postgres -- psql -h "$PG_TEST_DIR" -p "$PGPORT" -U postgres   (as root)
-as_pg "$bindir/psql" -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres -d postgres >/dev/null <<SQL
-CREATE ROLE "$user" LOGIN PASSWORD '$password';
-CREATE DATABASE "$db" OWNER "$user";
+# Names and password go in as psql variables, quoted by psql (:"name" an identifier, :'value' a literal).
+as_pg "$bindir/psql" -q -v ON_ERROR_STOP=1 -v user="$user" -v password="$password" -v db="$db" \
+      -h "$dir" -p "$port" -U postgres -d postgres >/dev/null <<'SQL'
+CREATE ROLE :"user" LOGIN PASSWORD :'password';
+CREATE DATABASE :"db" OWNER :"user";
 SQL
 
-cat >"$dir/env" <<ENV
-export PGHOST=127.0.0.1
-export PGPORT=$port
-export PGUSER=$user
-export PGPASSWORD=$password
-export PGDATABASE=$db
-export PG_TEST_DIR=$dir
-ENV
+# Every value quoted for the shell (printf %q), so a password holding ";", "$" or quotes survives eval.
+{
+    printf 'export PGHOST=%q\n' 127.0.0.1
+    printf 'export PGPORT=%q\n' "$port"
+    printf 'export PGUSER=%q\n' "$user"
+    printf 'export PGPASSWORD=%q\n' "$password"
+    printf 'export PGDATABASE=%q\n' "$db"
+    printf 'export PG_TEST_DIR=%q\n' "$dir"
+} >"$dir/env"
 echo "pg-start: PostgreSQL $("$bindir/postgres" -V | awk '{print $3}') on 127.0.0.1:$port, db=$db user=$user dir=$dir" >&2
 cat "$dir/env"
 done_ok=1

@@ -3,10 +3,10 @@
 #   - a throwaway PostgreSQL server on 127.0.0.1 (free port), stopped on every way out;
 #   - a throwaway MariaDB server on 127.0.0.1 for the MySQL route (free port), stopped on every way out;
 #   - a private unixODBC configuration with the data sources ririvar_pg, ririvar_sqlite, ririvar_access;
-#   - the Access fixtures (../shared/fixtures beside the repository, or $RIRIVAR_FIXTURES);
+#   - the Access fixtures of tests/fixtures (or $RIRIVAR_FIXTURES); the ODBC data source gets a copy;
 #   - a private cache folder (XDG_CACHE_HOME) for Access snapshots.
-# What cannot be set up (no PostgreSQL server installed, no fixtures) is reported, and the tests that need it
-# skip with a message saying so.
+# What cannot be set up (no PostgreSQL server installed, say) is reported, and the tests that need it skip
+# with a message saying so; in a CI run (CI=true) they fail instead, and so does any other skipped test.
 #   scripts/run-tests.sh BUILD_DIR [ctest arguments...]
 set -euo pipefail
 build=${1:-build}; shift || true
@@ -32,13 +32,21 @@ mkdir -p "$XDG_CACHE_HOME"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
-# Access fixtures
-fixtures=${RIRIVAR_FIXTURES:-$repo/../shared/fixtures}
-if [ -d "$fixtures/access" ]; then
+case "${CI:-}" in
+    [Tt][Rr][Uu][Ee] | 1) missing="will fail (CI=$CI)" ;;
+    *) missing="will skip" ;;
+esac
+
+# Access fixtures: tests copy what they read; the ODBC data source ririvar_access reads a copy of its own.
+fixtures=${RIRIVAR_FIXTURES:-$repo/tests/fixtures}
+if [ -f "$fixtures/access/nwind.mdb" ]; then
     export RIRIVAR_FIXTURES=$(cd "$fixtures" && pwd)
-    export RIRIVAR_ACCESS_FILE=$RIRIVAR_FIXTURES/access/nwind.mdb
+    mkdir -p "$work/access"
+    cp "$RIRIVAR_FIXTURES/access/nwind.mdb" "$work/access/nwind.mdb"
+    chmod 644 "$work/access/nwind.mdb"
+    export RIRIVAR_ACCESS_FILE=$work/access/nwind.mdb
 else
-    echo "run-tests: no Access fixtures at $fixtures; the Access tests will skip" >&2
+    echo "run-tests: no Access fixtures at $fixtures; the Access tests $missing" >&2
     unset RIRIVAR_FIXTURES RIRIVAR_ACCESS_FILE || true
 fi
 
@@ -49,11 +57,11 @@ if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
         export RIRIVAR_PG_HOST=$PGHOST RIRIVAR_PG_PORT=$PGPORT RIRIVAR_PG_USER=$PGUSER \
                RIRIVAR_PG_PASSWORD=$PGPASSWORD RIRIVAR_PG_DATABASE=$PGDATABASE
     else
-        echo "run-tests: the PostgreSQL test server did not start; the PostgreSQL tests will skip" >&2
+        echo "run-tests: the PostgreSQL test server did not start; the PostgreSQL tests $missing" >&2
         PG_TEST_DIR=
     fi
 else
-    echo "run-tests: no PostgreSQL server installed (scripts/install-deps.sh test); the PostgreSQL tests will skip" >&2
+    echo "run-tests: no PostgreSQL server installed (scripts/install-deps.sh test); the PostgreSQL tests $missing" >&2
 fi
 
 # MariaDB (about 3 s: an empty data folder, then the server on a free port with a database and a user).

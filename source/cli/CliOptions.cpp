@@ -37,10 +37,8 @@ CliOptions parseCliArguments(const QStringList& arguments) {
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (isUserArgument(argument)) {
-            options.userName = argument.mid(6, 1000);
-            continue;
-        }
+        if (isUserArgument(argument))
+            continue; // "_user=NAME" is read by the settings store (InitUserParams), not here
         if (!argument.startsWith(QLatin1String("--")))
             fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(argument));
 

@@ -85,9 +85,6 @@ public:
     //! Raises ERirivarError when columns are to be paired by name and no left and right names are equal.
     void checkPairing() const;
 
-    //! The comparer, for tests.
-    [[nodiscard]] const TComparer& comparer() const { return m_comparer; }
-
 private:
     void buildRow(int leftRow, int rightRow, RowState state, bool withValues, ReportRow& row) const;
     [[nodiscard]] int rightRowOfLeft(int leftRow) const;

@@ -197,7 +197,7 @@ public:
     //! Returns to a bookmarked row. A row that is no longer visible (or a bookmark of an empty table) raises
     //! ERirivarError and leaves the cursor.
     void gotoBookmark(const Bookmark& mark);
-    //! Frees a bookmark (nothing to release; kept so scans read as the rules describe them).
+    //! Frees a bookmark (nothing to release; kept so every bookmark taken in a scan is visibly given back).
     void freeBookmark(Bookmark& mark) { mark.storageRow = -1; }
     //! Moves to the first row in the current order whose value of field fieldName equals value exactly
     //! (case-sensitive, compared by the field's text form unless both are numbers); false and no move

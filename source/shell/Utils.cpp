@@ -137,11 +137,13 @@ QString ExceptionText(const QString& message) {
     return message;
 }
 
+QString ApplicationTitle() {
+    const QString title = QGuiApplication::applicationDisplayName();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
 void ShowException(const QString& message) {
-    QString title = QGuiApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QCoreApplication::applicationName();
-    Dialogs().message(ExceptionText(message), title, DialogService::Icon::Critical);
+    Dialogs().message(ExceptionText(message), ApplicationTitle(), DialogService::Icon::Critical);
 }
 
 bool SameTextNoCase(const QString& a, const QString& b) {
@@ -257,6 +259,10 @@ int ShellRun(const QString& fileIn, const QString& parametersIn, const QString& 
                                                                                  : errBadExecutable;
     }
     return urlOpener()(QUrl::fromLocalFile(target.absoluteFilePath())) ? shellSuccess : errNoAssociation;
+}
+
+bool OpenUrl(const QUrl& url) {
+    return urlOpener()(url);
 }
 
 TUrlOpener SetUrlOpener(TUrlOpener opener) {

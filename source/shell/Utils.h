@@ -59,6 +59,9 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 void ShowException(const QString& message);
 //! Message as ShowException shows it.
 [[nodiscard]] QString ExceptionText(const QString& message);
+//! The application title: the caption of the error display and of the program's own notices (the
+//! application's display name, else its name).
+[[nodiscard]] QString ApplicationTitle();
 
 //! True when A and B are equal ignoring letter case under the user's locale.
 [[nodiscard]] bool SameTextNoCase(const QString& a, const QString& b);
@@ -84,6 +87,8 @@ int ShellRun(const QString& file, const QString& parameters, const QString& fold
 
 //! Opens documents and web addresses; the default hands them to QDesktopServices (the desktop's opener).
 using TUrlOpener = std::function<bool(const QUrl&)>;
+//! Opens a document or web address with the opener in use; false when nothing could open it.
+bool OpenUrl(const QUrl& url);
 //! Replaces the opener (an empty function restores the default); returns the previous one. Tests use it so
 //! that nothing is really opened.
 TUrlOpener SetUrlOpener(TUrlOpener opener);

@@ -5,6 +5,8 @@
 
 #include "CliOptions.h"
 #include "ERirivar.h"
+#include "PgTestServer.h"
+#include "RequireOrSkip.h"
 #include "UEncrypt.h"
 #include "uParameters.h"
 #include "uQueryText.h"
@@ -423,20 +425,15 @@ void TestCliRun::databasesAreOnlyRead() {
 
 void TestCliRun::postgresSideThroughSavedComparison() {
     // Needs the test server that scripts/run-tests.sh starts.
-    const QString host = qEnvironmentVariable("RIRIVAR_PG_HOST");
-    if (host.isEmpty())
-        QSKIP("no PostgreSQL test server (run the tests through scripts/run-tests.sh)");
-    const QString port = qEnvironmentVariable("RIRIVAR_PG_PORT");
-    const QString user = qEnvironmentVariable("RIRIVAR_PG_USER");
-    const QString password = qEnvironmentVariable("RIRIVAR_PG_PASSWORD");
-    const QString database = qEnvironmentVariable("RIRIVAR_PG_DATABASE");
+    const PgTestServer pg = PgTestServer::fromEnvironment();
+    RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cli-fixture"));
-        db.setHostName(host);
-        db.setPort(port.toInt());
-        db.setUserName(user);
-        db.setPassword(password);
-        db.setDatabaseName(database);
+        db.setHostName(pg.host);
+        db.setPort(pg.port.toInt());
+        db.setUserName(pg.user);
+        db.setPassword(pg.password);
+        db.setDatabaseName(pg.database);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("drop table if exists cli_t")));
@@ -450,9 +447,7 @@ void TestCliRun::postgresSideThroughSavedComparison() {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cli-fixture"));
 
-    const QString connection =
-        QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
-            .arg(host, port, database, user, password);
+    const QString connection = pg.connectionString();
     // The stored password is scrambled: the run only logs in if it is unscrambled.
     writeSettings({"Pg_Con1=" + ScramblePasswords(connection),
                    "Pg_qry1=" + LinesToDelimitedText({"select *", "from cli_t order by id"}),
@@ -468,7 +463,7 @@ void TestCliRun::postgresSideThroughSavedComparison() {
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.endsWith(QLatin1String("matching=2 different=2 left_only=1 right_only=1 key_columns=1\n")),
              qPrintable(r.out));
-    QVERIFY(!r.out.contains(password));
+    QVERIFY(!r.out.contains(pg.password));
 
     // The session is read-only: even a function that writes fails.
     r = run({"--saved", "Nextval"});
@@ -477,7 +472,7 @@ void TestCliRun::postgresSideThroughSavedComparison() {
 
     // A wrong password: the server's message, without the password tried.
     QString wrong = connection;
-    wrong.replace(QStringLiteral("Password=") + password, QStringLiteral("Password=Wr0ngPassw0rd"));
+    wrong.replace(QStringLiteral("Password=") + pg.password, QStringLiteral("Password=Wr0ngPassw0rd"));
     r = run({"--left", wrong, "--left-sql", "select 1", "--right", wrong, "--right-sql", "select 1"});
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.startsWith(QLatin1String("ririvar-cli: left: ")), qPrintable(r.err));

@@ -23,7 +23,10 @@ struct QBFixture {
           QStringLiteral("Freight")}},
         {QStringLiteral("Order Details"), {QStringLiteral("OrderID"), QStringLiteral("Unit Price")}},
         {QStringLiteral("Categories"), {QStringLiteral("CategoryID"), QStringLiteral("CategoryName")}},
-        {QStringLiteral("Products"), {QStringLiteral("ProductID"), QStringLiteral("CategoryID")}},
+        {QStringLiteral("Products"),
+         {QStringLiteral("ProductID"), QStringLiteral("CategoryID"), QStringLiteral("Unit-Price")}},
+        {QStringLiteral("2019 Sales"), {QStringLiteral("CustomerID"), QStringLiteral("Amount")}},
+        {QStringLiteral("Prices [EUR]"), {QStringLiteral("ProductID"), QStringLiteral("Net [EUR]")}},
     };
     int changes = 0;
 

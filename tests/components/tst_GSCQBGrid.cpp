@@ -3,6 +3,7 @@
 #include "GSCQBConst.h"
 #include "QBFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void pickLists_data();
     void pickLists();
     void useGroupBy();
+    void useGroupByReachesViewsOfAnEmptyGrid();
+    void starRowsRefuseWhatIsNoSql();
     void outputToggleAndCellSetters();
     void itemModelFace();
 };
@@ -216,6 +219,8 @@ void tst_GSCQBGrid::pickLists_data() {
         << QList<int>{} << int(G::ColOutput) << 1 << QStringList{} << true << false;
     QTest::newRow("criteria_free_text")
         << QList<int>{} << int(G::ColCriteria) << 1 << QStringList{} << false << true;
+    QTest::newRow("criteria_star_without_grouping")
+        << QList<int>{} << int(G::ColCriteria) << 5 << QStringList{} << true << false;
 }
 
 void tst_GSCQBGrid::pickLists() {
@@ -259,6 +264,50 @@ void tst_GSCQBGrid::useGroupBy() {
     QCOMPARE(changes, 3);
 }
 
+void tst_GSCQBGrid::useGroupByReachesViewsOfAnEmptyGrid() {
+    // The Group By column shows and hides with the check box even before any row exists.
+    G grid;
+    QSignalSpy spy(&grid, &G::useGroupByChanged);
+    QCOMPARE(grid.GroupByColumnWidth(), 0);
+    grid.SetUseGroupBy(true);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).toBool(), true);
+    QCOMPARE(grid.GroupByColumnWidth(), 80);
+    grid.SetUseGroupBy(true); // unchanged: nothing to tell
+    QCOMPARE(spy.count(), 1);
+    grid.SetUseGroupBy(false);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.last().at(0).toBool(), false);
+    QCOMPARE(grid.GroupByColumnWidth(), 0);
+}
+
+void tst_GSCQBGrid::starRowsRefuseWhatIsNoSql() {
+    // "*" stands for all columns: it cannot be compared with a value or grouped, only counted.
+    auto grid = sortedGrid({}, 1);
+    QAbstractItemModelTester tester(grid.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid->AddRow("*", "Orders"); // row 2
+    const QModelIndex criteria = grid->index(1, G::ColCriteria);
+    QVERIFY(!(grid->flags(criteria) & Qt::ItemIsEditable));
+    QVERIFY(!grid->setData(criteria, "IS NOT NULL"));
+    QCOMPARE(grid->Cells(G::ColCriteria, 2), QString());
+
+    grid->SetUseGroupBy(true);
+    QVERIFY(grid->flags(criteria) & Qt::ItemIsEditable); // counted: a criterion tests the count
+    QVERIFY(grid->setData(criteria, "> 5"));
+    const QModelIndex groupBy = grid->index(1, G::ColGroupBy);
+    for (const char* refused : {"Group By", "", "Sum", "Max"}) {
+        QVERIFY2(!grid->setData(groupBy, QString::fromLatin1(refused)), refused);
+        QCOMPARE(grid->Cells(G::ColGroupBy, 2), QStringLiteral("Count"));
+    }
+    QVERIFY(grid->setData(groupBy, "count"));
+    grid->SetEditText(G::ColGroupBy, 1, "Group By"); // any other column may be grouped
+    QCOMPARE(grid->Cells(G::ColGroupBy, 1), QStringLiteral("Group By"));
+
+    // Without grouping the count is gone, and so is its criterion.
+    grid->SetUseGroupBy(false);
+    QCOMPARE(grid->Cells(G::ColCriteria, 2), QString());
+}
+
 void tst_GSCQBGrid::outputToggleAndCellSetters() {
     auto grid = sortedGrid({}, 1);
     int changes = 0;
@@ -279,6 +328,7 @@ void tst_GSCQBGrid::outputToggleAndCellSetters() {
 
 void tst_GSCQBGrid::itemModelFace() {
     auto grid = sortedGrid({}, 2);
+    QAbstractItemModelTester tester(grid.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(grid.get(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(grid.get(), &QAbstractItemModel::rowsRemoved);
     QCOMPARE(grid->rowCount(), 2);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace GSCQBLinkGeometry;
 
 Q_DECLARE_METATYPE(TGSCQBLinkPoints)
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void paintPoints_data();
     void paintPoints();
     void hitBand();
+    void hitBandFollowsTheMiddleSegment_data();
+    void hitBandFollowsTheMiddleSegment();
     void pictureName_data();
     void pictureName();
     void picturePosition();
@@ -149,6 +153,62 @@ void tst_GSCQBLinkGeometry::hitBand() {
     QVERIFY(!BandContains(band, {2, 7}));   // on the first segment: clicks reach what lies below
     QVERIFY(!BandContains(band, {70, 20})); // on the last segment
     QVERIFY(!BandContains(band, {58, 7}));  // inside the link's rectangle, far from the line
+}
+
+void tst_GSCQBLinkGeometry::hitBandFollowsTheMiddleSegment_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<bool>("sameBox");
+    QTest::addColumn<int>("horzSide");
+    QTest::addColumn<int>("vertSide");
+    QTest::newRow("gap_falling") << 73 << 27 << false << 1 << 1;
+    QTest::newRow("gap_rising") << 73 << 27 << false << 1 << 2;
+    QTest::newRow("gap_second_left_rising") << 73 << 27 << false << 4 << 1;
+    QTest::newRow("gap_steep_rising") << 40 << 200 << false << 1 << 2;
+    QTest::newRow("gap_shallow_rising") << 300 << 20 << false << 4 << 1;
+    QTest::newRow("overlap_falling") << 73 << 60 << false << 2 << 1;
+    QTest::newRow("overlap_rising") << 73 << 60 << false << 3 << 1;
+    QTest::newRow("overlap_rising_mirror") << 73 << 60 << false << 2 << 2;
+    QTest::newRow("level_rows") << 73 << 14 << false << 1 << 2;
+    QTest::newRow("narrow_upright") << 20 << 60 << false << 3 << 1;
+    QTest::newRow("same_box_upright") << 15 << 60 << true << 1 << 1;
+}
+
+void tst_GSCQBLinkGeometry::hitBandFollowsTheMiddleSegment() {
+    // Every pixel of the middle segment reacts, and so does a point 3 pixels to either side of it; a point
+    // 9 pixels off it, measured at right angles, does not.
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(bool, sameBox);
+    QFETCH(int, horzSide);
+    QFETCH(int, vertSide);
+    const TGSCQBLinkPoints line = PaintPoints(w, h, sameBox, horzSide, vertSide);
+    const TGSCQBLinkPoints band = HitBand(line);
+    const QPointF p1 = line[1];
+    const QPointF p2 = line[2];
+    const QPointF d = p2 - p1;
+    const double length = std::hypot(d.x(), d.y());
+    QVERIFY(length > 0);
+    const QPointF normal(-d.y() / length, d.x() / length);
+    const int steps = int(length);
+    int tested = 0;
+    int hits = 0;
+    int near = 0;
+    int far = 0;
+    // The last 6 pixels at either end are left out: the band's corners cut them off.
+    for (int i = 6; i <= steps - 6; ++i) {
+        ++tested;
+        const QPointF on = p1 + d * (double(i) / steps);
+        hits += BandContains(band, on.toPoint()) ? 1 : 0;
+        for (const double side : {-1.0, 1.0}) {
+            near += BandContains(band, (on + normal * (3 * side)).toPoint()) ? 1 : 0;
+            far += BandContains(band, (on + normal * (9 * side)).toPoint()) ? 1 : 0;
+        }
+    }
+    QVERIFY(tested > 0);
+    QCOMPARE(hits, tested);
+    QCOMPARE(near, 2 * tested);
+    QCOMPARE(far, 0);
 }
 
 void tst_GSCQBLinkGeometry::pictureName_data() {

@@ -4,6 +4,7 @@
 #include "GSCQBLinkProp.h"
 #include "QBFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -26,7 +27,7 @@ private Q_SLOTS:
     void newBoxFieldListAndSize();
     void aliases_data();
     void aliases();
-    void aliasesRunOut();
+    void aliasesNeverRunOut();
     void tableWithoutFieldsRefused_data();
     void tableWithoutFieldsRefused();
     void changeAlias();
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void dropFieldOnField_data();
     void dropFieldOnField();
     void linkFieldsValidatedAndHint();
+    void linkFieldsSetByPosition();
     void changeNotificationsRespectChangeLock();
     void joinKindToggles_data();
     void joinKindToggles();
@@ -112,7 +114,12 @@ void tst_GSCQBWorkArea::aliases_data() {
         << QStringList{"Customers", "Categories"} << QStringList{"C", "C1"};
     QTest::newRow("smallest_free_number")
         << QStringList{"Customers", "Categories", "Cities"} << QStringList{"C", "C1", "C2"};
-    QTest::newRow("case_sensitive") << QStringList{"customers", "Categories"} << QStringList{"c", "C"};
+    QTest::newRow("letter_case_ignored") << QStringList{"customers", "Categories"} << QStringList{"c", "C1"};
+    QTest::newRow("digit_first_takes_first_letter")
+        << QStringList{"2019 Sales", "Sales"} << QStringList{"S", "S1"};
+    QTest::newRow("symbol_first_takes_first_letter") << QStringList{"#temp"} << QStringList{"t"};
+    QTest::newRow("underscore_first_kept") << QStringList{"_log"} << QStringList{"_"};
+    QTest::newRow("no_letter_at_all") << QStringList{"2019", "2020"} << QStringList{"T", "T1"};
 }
 
 void tst_GSCQBWorkArea::aliases() {
@@ -127,7 +134,7 @@ void tst_GSCQBWorkArea::aliases() {
     QCOMPARE(got, aliases);
 }
 
-void tst_GSCQBWorkArea::aliasesRunOut() {
+void tst_GSCQBWorkArea::aliasesNeverRunOut() {
     QBFixture f;
     for (int n = 0; n <= 256; ++n) {
         const QString name = QStringLiteral("T%1").arg(n);
@@ -136,7 +143,7 @@ void tst_GSCQBWorkArea::aliasesRunOut() {
     }
     QCOMPARE(f.workArea->Table(0)->TableAlias(), QStringLiteral("T"));
     QCOMPARE(f.workArea->Table(255)->TableAlias(), QStringLiteral("T255"));
-    QCOMPARE(f.workArea->Table(256)->TableAlias(), QStringLiteral("#ERROR"));
+    QCOMPARE(f.workArea->Table(256)->TableAlias(), QStringLiteral("T256"));
 }
 
 void tst_GSCQBWorkArea::tableWithoutFieldsRefused_data() {
@@ -186,8 +193,12 @@ void tst_GSCQBWorkArea::changeAlias() {
     o->SetTableAlias("O"); // unchanged: nothing happens
     QCOMPARE(f.changes, 0);
 
-    o->SetTableAlias("c"); // aliases compare case-sensitively
-    QCOMPARE(o->TableAlias(), QStringLiteral("c"));
+    // Aliases compare ignoring letter case: no engine tells "c" from "C".
+    QCOMPARE(errorOf([&] { o->SetTableAlias("c"); }),
+             QStringLiteral("The alias you entered already exists!"));
+    QCOMPARE(f.changes, 0);
+    o->SetTableAlias("o"); // its own alias in another case is no clash
+    QCOMPARE(o->TableAlias(), QStringLiteral("o"));
     QCOMPARE(f.changes, 1);
     c->SetTableAlias("Cust omer");
     QCOMPARE(c->CaptionText(), QStringLiteral("Customers : Cust omer"));
@@ -359,6 +370,37 @@ void tst_GSCQBWorkArea::linkFieldsValidatedAndHint() {
     QCOMPARE(link->JoinOp(), 4);
 }
 
+void tst_GSCQBWorkArea::linkFieldsSetByPosition() {
+    // Field names that differ only in letter case: a drag names a position, and that field is linked.
+    QBFixture f;
+    f.fields["Mixed"] = QStringList{"ID", "id", "Name"};
+    auto* m = f.add("Mixed");
+    auto* c = f.add("Customers");
+    TGSCQBLinkModel* link = f.workArea->DropField(m, 2, c, 1 * 13 + 2);
+    QVERIFY(link);
+    QCOMPARE(link->Field1(), QStringLiteral("id"));
+    QCOMPARE(link->Field1Index(), 2);
+    QCOMPARE(link->Hint(), QStringLiteral("'Mixed'.'id' = 'Customers'.'CustomerID'"));
+    // The same drag again is the same pair of fields.
+    QCOMPARE(errorOf([&] { f.workArea->DropField(m, 2, c, 1 * 13 + 2); }),
+             QStringLiteral("These tables are already linked!"));
+    // The other spelling is another field.
+    TGSCQBLinkModel* other = f.workArea->DropField(m, 1, c, 1 * 13 + 2);
+    QVERIFY(other);
+    QCOMPARE(other->Field1(), QStringLiteral("ID"));
+
+    // By name, the exact spelling wins; a name in another case finds the first such field.
+    link->SetField1("Name");
+    link->SetField1("id");
+    QCOMPARE(link->Field1Index(), 2);
+    link->SetField1("NAME");
+    QCOMPARE(link->Field1Index(), 3);
+    // "Id" finds "ID": the pair the other link joins, so it is refused and the link keeps its field.
+    QCOMPARE(errorOf([&] { link->SetField1("Id"); }), QStringLiteral("These tables are already linked!"));
+    QCOMPARE(link->Field1(), QStringLiteral("Name"));
+    QCOMPARE(f.workArea->LinkCount(), 2);
+}
+
 void tst_GSCQBWorkArea::changeNotificationsRespectChangeLock() {
     QBFixture f;
     auto* c = f.add("Customers");
@@ -434,6 +476,7 @@ void tst_GSCQBWorkArea::joinProperties_data() {
     QTest::newRow("first_checked_left") << true << false << 1 << 1;
     QTest::newRow("second_checked_right") << false << true << 5 << 2;
     QTest::newRow("both_checked_full") << true << true << 3 << 3;
+    QTest::newRow("nothing_changed_still_refreshes") << true << true << 2 << 3;
 }
 
 void tst_GSCQBWorkArea::joinProperties() {
@@ -459,10 +502,13 @@ void tst_GSCQBWorkArea::joinProperties() {
     props.AllFrom2 = allFrom2;
     props.JoinOp = op;
     f.changes = 0;
+    QSignalSpy linkChanged(link, &TGSCQBLinkModel::changed);
     ApplyLinkProps(link, props);
     QCOMPARE(link->JoinKind(), kind);
     QCOMPARE(link->JoinOp(), op);
     QVERIFY(link->Hint().contains(QLatin1Char(' ') + link->JoinOpText() + QLatin1Char(' ')));
+    // OK always refreshes the views, once, whether or not anything changed.
+    QCOMPARE(linkChanged.count(), 1);
     QCOMPARE(f.changes, 1);
 }
 
@@ -542,22 +588,27 @@ void tst_GSCQBWorkArea::checkApply_data() {
     QTest::addColumn<QStringList>("tables");
     QTest::addColumn<bool>("linkFirstTwo");
     QTest::addColumn<bool>("checkField");
+    QTest::addColumn<bool>("hideField");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no_table") << QStringList{} << false << false << "You need to select one or more tables";
-    QTest::newRow("one_table_needs_no_link") << QStringList{"Customers"} << false << true << "";
+    QTest::newRow("no_table") << QStringList{} << false << false << false
+                              << "You need to select one or more tables";
+    QTest::newRow("one_table_needs_no_link") << QStringList{"Customers"} << false << true << false << "";
     QTest::newRow("one_table_no_fields")
-        << QStringList{"Customers"} << false << false << "You need to select some fields";
-    QTest::newRow("two_unlinked_tables")
-        << QStringList{"Customers", "Orders"} << false << true << "Unlinked tables Customers Orders ";
-    QTest::newRow("third_table_unlinked")
-        << QStringList{"Customers", "Orders", "Categories"} << true << true << "Unlinked tables Categories ";
-    QTest::newRow("linked_and_fields") << QStringList{"Customers", "Orders"} << true << true << "";
+        << QStringList{"Customers"} << false << false << false << "You need to select some fields";
+    QTest::newRow("two_unlinked_tables") << QStringList{"Customers", "Orders"} << false << true << false
+                                         << "Unlinked tables Customers Orders ";
+    QTest::newRow("third_table_unlinked") << QStringList{"Customers", "Orders", "Categories"} << true << true
+                                          << false << "Unlinked tables Categories ";
+    QTest::newRow("linked_and_fields") << QStringList{"Customers", "Orders"} << true << true << false << "";
+    QTest::newRow("no_shown_field") << QStringList{"Customers", "Orders"} << true << true << true
+                                    << "You need to show some fields";
 }
 
 void tst_GSCQBWorkArea::checkApply() {
     QFETCH(QStringList, tables);
     QFETCH(bool, linkFirstTwo);
     QFETCH(bool, checkField);
+    QFETCH(bool, hideField);
     QFETCH(QString, message);
     QBFixture f;
     for (const QString& t : tables)
@@ -566,6 +617,8 @@ void tst_GSCQBWorkArea::checkApply() {
         f.link(f.workArea->Table(0), "CustomerID", f.workArea->Table(1), "CustomerID");
     if (checkField)
         f.check(f.workArea->Table(0), "CustomerID");
+    if (hideField)
+        f.grid->ToggleOutput(f.row(f.workArea->Table(0), "CustomerID"));
     QCOMPARE(f.workArea->CheckApply(), message);
 }
 

@@ -404,7 +404,7 @@ void tst_UComparer::mapFields() {
 }
 
 void tst_UComparer::lineTexts() {
-    // Row lines keep the described shape (keys joined by the separator, "=", data values each followed by the
+    // Row lines keep their fixed shape (keys joined by the separator, "=", data values each followed by the
     // separator); a separator inside a value is escaped in key texts so they name their values exactly.
     auto left = makeTable({"K1", "K2", "D1", "D2"}, {{"p", "a", "x", "y"}, {"p", "Mü", "ü", ""}});
     auto right = makeTable({"K1", "K2", "D1", "D2"}, {{"p", "mÜ", "ü", ""}});

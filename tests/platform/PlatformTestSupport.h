@@ -1,15 +1,15 @@
-// Helpers shared by the platform tests: the environment the test run prepares, fixture copies, and a short
-// way to run a query into a result table.
+// Helpers shared by the platform tests: the environment the test run prepares (through the test-support
+// library), fixture copies, a silent server, and a short way to run a query into a result table.
 #pragma once
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "ERirivar.h"
+#include "PgTestServer.h"
+#include "RequireOrSkip.h"
 #include "ResultTable.h"
+#include "TestFixtures.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,45 +50,30 @@ private:
     int m_port = 0;
 };
 
-//! The PostgreSQL server of the test run, or empty strings when there is none.
-struct PgServer {
-    QString host, port, user, password, database;
-    [[nodiscard]] bool available() const { return !port.isEmpty(); }
-    static PgServer fromEnvironment() {
-        return {qEnvironmentVariable("RIRIVAR_PG_HOST", QStringLiteral("127.0.0.1")).trimmed(),
-                qEnvironmentVariable("RIRIVAR_PG_PORT"), qEnvironmentVariable("RIRIVAR_PG_USER"),
-                qEnvironmentVariable("RIRIVAR_PG_PASSWORD"), qEnvironmentVariable("RIRIVAR_PG_DATABASE")};
-    }
-};
+//! The PostgreSQL server of the test run (every field empty when there is none).
+using PgServer = PgTestServer;
 
-inline const char* pgSkipMessage() {
-    return "No PostgreSQL test server: run through scripts/run-tests.sh (it starts one and sets "
-           "RIRIVAR_PG_*)";
+//! Why the PostgreSQL tests cannot run (for RIRIVAR_REQUIRE).
+inline QString pgSkipMessage() {
+    return PgTestServer::missingReason();
 }
-inline const char* odbcSkipMessage() {
-    return "No private unixODBC configuration: run through scripts/run-tests.sh (it sets RIRIVAR_ODBC, "
-           "ODBCSYSINI and ODBCINI)";
+//! Why the ODBC tests cannot run (for RIRIVAR_REQUIRE).
+inline QString odbcSkipMessage() {
+    return testsupport::odbcMissingReason();
 }
-inline const char* fixturesSkipMessage() {
-    return "No Access fixtures: set RIRIVAR_FIXTURES to the shared fixtures folder (scripts/run-tests.sh "
-           "does)";
+//! Why the Access tests cannot run (for RIRIVAR_REQUIRE).
+inline QString fixturesSkipMessage() {
+    return testsupport::fixtureMissingReason(QStringLiteral("access"));
 }
 
+//! True when the run has its private unixODBC configuration.
 inline bool odbcAvailable() {
-    return qEnvironmentVariableIsSet("RIRIVAR_ODBC") && qEnvironmentVariableIsSet("ODBCSYSINI");
+    return testsupport::odbcConfigured();
 }
 
 //! Copies a fixture ("access/nwind.mdb") into dir; empty when the fixtures are not there.
 inline QString copyFixture(const QTemporaryDir& dir, const QString& relative) {
-    const QString root = qEnvironmentVariable("RIRIVAR_FIXTURES");
-    if (root.isEmpty() || !QFile::exists(root + u'/' + relative))
-        return {};
-    const QString target = dir.filePath(QFileInfo(relative).fileName());
-    QFile::remove(target);
-    if (!QFile::copy(root + u'/' + relative, target))
-        return {};
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    return target;
+    return testsupport::copyFixture(dir, relative);
 }
 
 //! Runs sql on an open connection and copies the result into table.

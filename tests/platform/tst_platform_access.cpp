@@ -41,8 +41,7 @@ void TestAccess::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_nwind = copyFixture(m_dir, QStringLiteral("access/nwind.mdb"));
     m_accdb = copyFixture(m_dir, QStringLiteral("access/ASampleDatabase.accdb"));
-    if (m_nwind.isEmpty() || m_accdb.isEmpty())
-        QSKIP(fixturesSkipMessage());
+    RIRIVAR_REQUIRE(!m_nwind.isEmpty() && !m_accdb.isEmpty(), fixturesSkipMessage());
     if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
         qputenv("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")).toLocal8Bit());
 }
@@ -67,9 +66,9 @@ void TestAccess::providers_data() {
 
 void TestAccess::providers() {
     QFETCH(QString, connection);
-    if (connection.contains(QStringLiteral("ririvar_access")) &&
-        (!odbcAvailable() || qEnvironmentVariableIsEmpty("RIRIVAR_ACCESS_FILE")))
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(!connection.contains(QStringLiteral("ririvar_access")) ||
+                        (odbcAvailable() && !qEnvironmentVariableIsEmpty("RIRIVAR_ACCESS_FILE")),
+                    odbcSkipMessage());
     AdoConnection con;
     con.setConnectionString(connection.arg(m_nwind));
     OpenConnection(con);

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void passwordsAreMasked();
     void bracketedNames_data();
     void bracketedNames();
+    void bracketedNamesPerDatabase_data();
+    void bracketedNamesPerDatabase();
     void accessDialect_data();
     void accessDialect();
 };
@@ -373,6 +375,35 @@ void TestConnectionStrings::bracketedNames_data() {
                                            << "select a[1], (b)[2], c[1][2] from t";
     QTest::newRow("unclosed_bracket_stays") << "select [x from t"
                                             << "select [x from t";
+    QTest::newRow("doubled_closing_bracket_is_part_of_the_name")
+        << "select [Net [EUR]]] from [Prices [EUR]]]"
+        << "select \"Net [EUR]\" from \"Prices [EUR]\"";
+}
+
+void TestConnectionStrings::bracketedNamesPerDatabase_data() {
+    QTest::addColumn<QString>("dbms"); // SQL_DBMS_NAME as the ODBC drivers report it
+    QTest::addColumn<QString>("expected");
+    // select [Order Details].[Unit Price], [a]]b] from [Order Details]
+    QTest::newRow("postgresql") << "PostgreSQL"
+                                << "select \"Order Details\".\"Unit Price\", \"a]b\" from \"Order Details\"";
+    QTest::newRow("mysql") << "MySQL"
+                           << "select `Order Details`.`Unit Price`, `a]b` from `Order Details`";
+    QTest::newRow("mariadb") << "MariaDB"
+                             << "select `Order Details`.`Unit Price`, `a]b` from `Order Details`";
+    QTest::newRow("sqlite_only_names_with_a_bracket")
+        << "SQLite"
+        << "select [Order Details].[Unit Price], \"a]b\" from [Order Details]";
+    QTest::newRow("sql_server_as_is") << "Microsoft SQL Server"
+                                      << "select [Order Details].[Unit Price], [a]]b] from [Order Details]";
+    QTest::newRow("unknown_as_is") << ""
+                                   << "select [Order Details].[Unit Price], [a]]b] from [Order Details]";
+}
+
+void TestConnectionStrings::bracketedNamesPerDatabase() {
+    QFETCH(QString, dbms);
+    QFETCH(QString, expected);
+    const QString sql = QStringLiteral("select [Order Details].[Unit Price], [a]]b] from [Order Details]");
+    QCOMPARE(withNameQuoting(sql, nameQuotingForDbms(dbms)), expected);
 }
 
 void TestConnectionStrings::bracketedNames() {

@@ -40,8 +40,7 @@ private:
 };
 
 void TestOdbc::initTestCase() {
-    if (!odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(odbcAvailable(), odbcSkipMessage());
     m_sqliteFile = qEnvironmentVariable("RIRIVAR_ODBC_SQLITE_FILE");
     QVERIFY(!m_sqliteFile.isEmpty());
     QFile::remove(m_sqliteFile);

@@ -89,8 +89,7 @@ QString TestPostgres::driverString(const QString& password) const {
 
 void TestPostgres::initTestCase() {
     m_pg = PgServer::fromEnvironment();
-    if (!m_pg.available())
-        QSKIP(pgSkipMessage());
+    RIRIVAR_REQUIRE(m_pg.available(), pgSkipMessage());
     adminExec(
         {QStringLiteral("SET client_min_messages = warning"),
          QStringLiteral("DROP TABLE IF EXISTS pgtypes, pgnulls, pgempty"),
@@ -159,8 +158,7 @@ void TestPostgres::kindsAndValues() {
     QFETCH(QString, field);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    if (which != QLatin1StringView("native") && !odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(which == QLatin1StringView("native") || odbcAvailable(), odbcSkipMessage());
     AdoConnection con;
     con.setConnectionString(which == QLatin1StringView("native") ? native(m_pg.password)
                             : which == QLatin1StringView("dsn")  ? dsn(m_pg.password)
@@ -188,8 +186,7 @@ void TestPostgres::nullsLongTextsAndBlobs_data() {
 
 void TestPostgres::nullsLongTextsAndBlobs() {
     QFETCH(bool, odbc);
-    if (odbc && !odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(!odbc || odbcAvailable(), odbcSkipMessage());
     AdoConnection con;
     con.setConnectionString(odbc ? dsn(m_pg.password) : native(m_pg.password));
     OpenConnection(con);
@@ -213,8 +210,7 @@ void TestPostgres::wrongPassword_data() {
 
 void TestPostgres::wrongPassword() {
     QFETCH(bool, odbc);
-    if (odbc && !odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(!odbc || odbcAvailable(), odbcSkipMessage());
     const QString wrong = QStringLiteral("Wrong-Secret-42");
     AdoConnection con;
     con.setConnectionString(odbc ? dsn(wrong) : native(wrong));
@@ -268,13 +264,12 @@ void TestPostgres::loginPromptCancel() {
 
 void TestPostgres::passwordWithSeparators() {
     // A password with ";", braces and blanks, quoted in the connection string, reaches both drivers intact.
+    RIRIVAR_REQUIRE(odbcAvailable(), odbcSkipMessage());
     const QString special = QStringLiteral("p;w}d {x} y");
     adminExec({QStringLiteral("ALTER ROLE \"%1\" PASSWORD 'p;w}d {x} y'").arg(m_pg.user)});
     QStringList errors;
     for (const QString& text :
          {native(QStringLiteral("\"p;w}d {x} y\"")), dsn(QStringLiteral("\"p;w}d {x} y\""))}) {
-        if (text.contains(QStringLiteral("MSDASQL")) && !odbcAvailable())
-            continue;
         AdoConnection con;
         con.setConnectionString(text);
         errors << errorOf([&] { OpenConnection(con); });
