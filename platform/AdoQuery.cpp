@@ -598,7 +598,6 @@ void AdoQuery::open() {
     } else {
         cursor = std::make_unique<SqlQueryCursor>(db, sql);
     }
-    }
     // Column names stay as the database gives them, repeated names included: the comparison's pairing by
     // name decides what a repeated name means.
     m_fields = cursor->fields();

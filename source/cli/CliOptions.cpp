@@ -37,8 +37,10 @@ CliOptions parseCliArguments(const QStringList& arguments) {
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (isUserArgument(argument))
-            continue; // "_user=NAME" is read by the settings store (InitUserParams), not here
+        if (isUserArgument(argument)) {
+            options.userName = argument.mid(6, 1000);
+            continue;
+        }
         if (!argument.startsWith(QLatin1String("--")))
             fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(argument));
 

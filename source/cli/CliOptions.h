@@ -22,6 +22,7 @@ struct CliOptions {
     QString rightConnection;                  //!< --right
     QString rightSql;                         //!< --right-sql
     QString savedName;                        //!< --saved: both sides come from this saved comparison
+    QString userName;                         //!< _user=NAME: whose settings are read (empty: the login name)
     bool matchByName = false;                 //!< --match-by-name: pair columns by name
     std::optional<bool> caseInsensitive;      //!< --case-insensitive / --case-sensitive
     std::optional<bool> ignoreWhiteSpace;     //!< --ignore-whitespace / --keep-whitespace

@@ -4,6 +4,7 @@
 // attack ends with exit status 2, one line on standard error, and the data, row counts and sequence values
 // as they were.
 #include "CliTestSupport.h"
+#include "RequireOrSkip.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,10 +124,11 @@ void TestCliHostileInput::postgresWritesAreRefused() {
     QFETCH(QString, route);
     QFETCH(QString, sql);
     QFETCH(QString, error);
-    if (!m_pg.available())
-        QSKIP("no PostgreSQL test server (run the tests through scripts/run-tests.sh)");
-    if (route != u"native" && !odbcAvailable())
-        QSKIP("no private unixODBC configuration (run the tests through scripts/run-tests.sh)");
+    RIRIVAR_REQUIRE(m_pg.available(),
+                    QStringLiteral("no PostgreSQL test server (run the tests through scripts/run-tests.sh)"));
+    RIRIVAR_REQUIRE(
+        route == u"native" || odbcAvailable(),
+        QStringLiteral("no private unixODBC configuration (run the tests through scripts/run-tests.sh)"));
     const QString connection =
         route == u"native" ? m_pg.native()
         : route == u"dsn"
@@ -266,8 +268,9 @@ void TestCliHostileInput::secretsNeverShow() {
     QFETCH(QString, leftSql);
     QFETCH(int, exitCode);
     QFETCH(QString, header);
-    if (left.contains(QStringLiteral("MSDASQL")) && !odbcAvailable())
-        QSKIP("no private unixODBC configuration (run the tests through scripts/run-tests.sh)");
+    RIRIVAR_REQUIRE(
+        !left.contains(QStringLiteral("MSDASQL")) || odbcAvailable(),
+        QStringLiteral("no private unixODBC configuration (run the tests through scripts/run-tests.sh)"));
     // a user data source for the left file, beside the test run's system ones
     const QString ini = m_dir.filePath(QStringLiteral("odbc-user.ini"));
     QFile file(ini);
@@ -300,10 +303,11 @@ void TestCliHostileInput::serverNoticesStayOffStandardError_data() {
 void TestCliHostileInput::serverNoticesStayOffStandardError() {
     QFETCH(QString, route);
     QFETCH(bool, verbose);
-    if (!m_pg.available())
-        QSKIP("no PostgreSQL test server (run the tests through scripts/run-tests.sh)");
-    if (route != u"native" && !odbcAvailable())
-        QSKIP("no private unixODBC configuration (run the tests through scripts/run-tests.sh)");
+    RIRIVAR_REQUIRE(m_pg.available(),
+                    QStringLiteral("no PostgreSQL test server (run the tests through scripts/run-tests.sh)"));
+    RIRIVAR_REQUIRE(
+        route == u"native" || odbcAvailable(),
+        QStringLiteral("no private unixODBC configuration (run the tests through scripts/run-tests.sh)"));
     const QString connection =
         route == u"native"
             ? m_pg.native()

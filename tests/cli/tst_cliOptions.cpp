@@ -18,7 +18,8 @@ QString describe(const CliOptions& o) {
     auto tri = [](const std::optional<bool>& b) { return b ? (*b ? "1" : "0") : "-"; };
     const char* formats[] = {"text", "csv", "html"};
     return QStringLiteral(
-               "byname=%1 case=%2 ws=%3 dec=%4 mask=%5 fmt=%6 out=%7 rows=%8 sum=%9 saved=%10")
+               "user=%1 byname=%2 case=%3 ws=%4 dec=%5 mask=%6 fmt=%7 out=%8 rows=%9 sum=%10 saved=%11")
+        .arg(o.userName)
         .arg(o.matchByName ? 1 : 0)
         .arg(QLatin1String(tri(o.caseInsensitive)), QLatin1String(tri(o.ignoreWhiteSpace)))
         .arg(o.decimalPoints ? QString::number(*o.decimalPoints) : QStringLiteral("-"))
@@ -31,7 +32,7 @@ QString describe(const CliOptions& o) {
 }
 
 const QString defaults =
-    QStringLiteral("byname=0 case=- ws=- dec=- mask=- fmt=text out= rows=diff sum=0 saved=");
+    QStringLiteral("user= byname=0 case=- ws=- dec=- mask=- fmt=text out= rows=diff sum=0 saved=");
 
 } // namespace
 
@@ -65,25 +66,24 @@ void TestCliOptions::accepted_data() {
                        "--rows",
                        "all",
                        "--summary"}
-        << "byname=1 case=1 ws=1 dec=2 mask=yyyy-MM-dd HH:mm fmt=html out=r.html rows=all sum=1 saved=";
+        << "user= byname=1 case=1 ws=1 dec=2 mask=yyyy-MM-dd HH:mm fmt=html out=r.html rows=all sum=1 saved=";
     QTest::newRow("equals_forms")
         << QStringList{"--decimals=0", "--format=csv", "--rows=differences", "--output=x=y.csv",
                        "--datetime-mask=HH:mm"}
-        << "byname=0 case=- ws=- dec=0 mask=HH:mm fmt=csv out=x=y.csv rows=diff "
+        << "user= byname=0 case=- ws=- dec=0 mask=HH:mm fmt=csv out=x=y.csv rows=diff "
            "sum=0 saved=";
     QTest::newRow("last_switch_wins")
         << QStringList{"--case-insensitive", "--case-sensitive", "--keep-whitespace", "--ignore-whitespace",
                        "--keep-whitespace"}
-        << "byname=0 case=0 ws=0 dec=- mask=- fmt=text out= rows=diff sum=0 "
+        << "user= byname=0 case=0 ws=0 dec=- mask=- fmt=text out= rows=diff sum=0 "
            "saved=";
     QTest::newRow("decimals_upper_bound")
         << QStringList{"--decimals", "7"}
-        << "byname=0 case=- ws=- dec=7 mask=- fmt=text out= rows=diff sum=0 "
+        << "user= byname=0 case=- ws=- dec=7 mask=- fmt=text out= rows=diff sum=0 "
            "saved=";
-    // "_user=" belongs to the settings store, which reads the command line itself: accepted, nothing set.
-    QTest::newRow("user_arguments_any_case_accepted")
+    QTest::newRow("user_any_case_last_wins_blanks_kept")
         << QStringList{"_USER=first", "_user=Mary Ann"}
-        << "byname=0 case=- ws=- dec=- mask=- fmt=text out= rows=diff sum=0 saved=";
+        << "user=Mary Ann byname=0 case=- ws=- dec=- mask=- fmt=text out= rows=diff sum=0 saved=";
 }
 
 void TestCliOptions::accepted() {

@@ -167,8 +167,9 @@ void tst_GSCQBBuildSQL::initTestCase() {
     else
         m_missing << QStringLiteral("ODBC: no private unixODBC configuration (scripts/run-tests.sh sets it)");
 
-    // PostgreSQL: the fixture goes into a schema of its own, which every connection of this process finds
-    // first (PGOPTIONS reaches libpq on the native driver and under psqlODBC alike).
+    // PostgreSQL: the fixture goes into a schema of its own, which every new session of the test user finds
+    // first (a per-role setting reaches the native route and psqlODBC alike; the platform sets its own
+    // session options, so the environment's PGOPTIONS would not).
     const QString host = qEnvironmentVariable("RIRIVAR_PG_HOST", QStringLiteral("127.0.0.1"));
     const QString port = qEnvironmentVariable("RIRIVAR_PG_PORT");
     const QString user = qEnvironmentVariable("RIRIVAR_PG_USER");
@@ -190,13 +191,15 @@ void tst_GSCQBBuildSQL::initTestCase() {
             const QString failure =
                 execAll(db, QStringList{QStringLiteral("SET client_min_messages = warning"),
                                         "DROP SCHEMA IF EXISTS " + m_pgSchema + " CASCADE",
-                                        "CREATE SCHEMA " + m_pgSchema, "SET search_path = " + m_pgSchema} +
+                                        "CREATE SCHEMA " + m_pgSchema,
+                                        "ALTER ROLE CURRENT_USER IN DATABASE " + database +
+                                            " SET search_path = " + m_pgSchema + ", public",
+                                        "SET search_path = " + m_pgSchema} +
                                 schema);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("qb-pg-writer"));
-        qputenv("PGOPTIONS", ("-c search_path=" + m_pgSchema).toUtf8());
         addRoute(QStringLiteral("postgresql"),
                  QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
                      .arg(host, port, database, user, password));
@@ -224,8 +227,10 @@ void tst_GSCQBBuildSQL::cleanupTestCase() {
         db.setUserName(qEnvironmentVariable("RIRIVAR_PG_USER"));
         db.setPassword(qEnvironmentVariable("RIRIVAR_PG_PASSWORD"));
         if (db.open())
-            (void)execAll(db, {QStringLiteral("SET client_min_messages = warning"),
-                               "DROP SCHEMA IF EXISTS " + m_pgSchema + " CASCADE"});
+            (void)execAll(db,
+                          {QStringLiteral("SET client_min_messages = warning"),
+                           "ALTER ROLE CURRENT_USER IN DATABASE " + db.databaseName() + " RESET search_path",
+                           "DROP SCHEMA IF EXISTS " + m_pgSchema + " CASCADE"});
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("qb-pg-writer"));

@@ -58,9 +58,9 @@ QString TestMySql::adminExec(const QStringList& statements) {
 
 void TestMySql::initTestCase() {
     m_port = qEnvironmentVariable("RIRIVAR_MYSQL_PORT");
-    if (m_port.isEmpty())
-        QSKIP("No MariaDB test server: run through scripts/run-tests.sh (it starts one and sets "
-              "RIRIVAR_MYSQL_*)");
+    RIRIVAR_REQUIRE(!m_port.isEmpty(),
+                    QStringLiteral("No MariaDB test server: run through scripts/run-tests.sh "
+                                   "(it starts one and sets RIRIVAR_MYSQL_*)"));
     m_host = qEnvironmentVariable("RIRIVAR_MYSQL_HOST", QStringLiteral("127.0.0.1"));
     m_user = qEnvironmentVariable("RIRIVAR_MYSQL_USER");
     m_password = qEnvironmentVariable("RIRIVAR_MYSQL_PASSWORD");

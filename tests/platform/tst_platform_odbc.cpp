@@ -127,8 +127,7 @@ void TestOdbc::copyCountsRowsReadAsItGoes() {
     // 0.3 s while it makes the rows after 100, 4196 and 8292, so a thread watching the counter sees the
     // value of each step while the copy waits there
     const PgServer pg = PgServer::fromEnvironment();
-    if (!pg.available())
-        QSKIP(pgSkipMessage());
+    RIRIVAR_REQUIRE(pg.available(), pgSkipMessage());
     const qint64 rowCount = 3 * AdoQuery::copyProgressStep - 100;
     AdoConnection con;
     con.setConnectionString(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;"

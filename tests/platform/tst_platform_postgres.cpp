@@ -357,8 +357,7 @@ void TestPostgres::sessionStaysReadOnly() {
     // The session refuses writes by itself (also for the program's own statements, which skip the statement
     // check), and a statement that turns the session's default off does not make the next one writable.
     QFETCH(QString, which);
-    if (which != u"native" && !odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(which == u"native" || odbcAvailable(), odbcSkipMessage());
     adminExec({QStringLiteral("DROP SEQUENCE IF EXISTS pgseq"), QStringLiteral("CREATE SEQUENCE pgseq")});
     AdoConnection con;
     con.setConnectionString(which == u"native" ? native(m_pg.password)

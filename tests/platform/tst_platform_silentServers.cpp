@@ -59,8 +59,7 @@ void TestSilentServers::endInTime() {
     QFETCH(QString, connection);
     QFETCH(int, defaultTimeout);
     QFETCH(bool, odbc);
-    if (odbc && !odbcAvailable())
-        QSKIP(odbcSkipMessage());
+    RIRIVAR_REQUIRE(!odbc || odbcAvailable(), odbcSkipMessage());
     // a user data source on the silent port, beside the test run's system ones
     const QString ini = m_dir.filePath(QStringLiteral("odbc-user.ini"));
     QFile file(ini);
