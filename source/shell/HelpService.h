@@ -17,9 +17,13 @@ public:
     virtual void openTopic(int context) = 0;
 };
 
-//! The service in use: the one installed with SetHelpService, else a process-wide BrowserHelpService on the
-//! "help" folder beside the program.
+//! The service in use: the one installed with SetHelpService, else the process-wide help window
+//! (QtHelpService) on the help collection beside the program.
 [[nodiscard]] HelpService& Help();
+
+//! Closes and destroys the process-wide help window; the program calls it before its application object
+//! goes. A later Help() makes a new one.
+void ReleaseDefaultHelp();
 
 //! Installs a service (the caller keeps ownership and keeps it alive while installed); nullptr returns to the
 //! default one. Returns the service installed before (nullptr when it was the default).
