@@ -146,11 +146,18 @@ THelpWindow::THelpWindow(QHelpEngine& engine, QWidget* parent)
             Guarded([this, search] { search->search(searchQuery->searchInput()); }));
     connect(searchResults, &QHelpSearchResultWidget::requestShowLink, this,
             Guarded([this](const QUrl& url) { browser->setSource(url); }));
-    connect(browser, &QTextBrowser::sourceChanged, this, Guarded([this](const QUrl& url) {
-                const QModelIndex at = treeContents->indexOf(url);
-                if (at.isValid())
-                    treeContents->setCurrentIndex(at);
-            }));
+    // The contents tree follows the page shown; it is built in the background, so once more when ready.
+    connect(browser, &QTextBrowser::sourceChanged, this, Guarded([this] { selectInContents(); }));
+    connect(engine.contentModel(), &QHelpContentModel::contentsCreated, this,
+            Guarded([this] { selectInContents(); }));
+}
+
+void THelpWindow::selectInContents() {
+    const QModelIndex at = treeContents->indexOf(browser->source());
+    if (at.isValid()) {
+        treeContents->setCurrentIndex(at);
+        treeContents->scrollTo(at);
+    }
 }
 
 void THelpWindow::showPage(const QUrl& url) {
@@ -207,6 +214,7 @@ bool QtHelpService::openCollection() {
         return false;
     }
     auto engine = std::make_unique<QHelpEngine>(copy);
+    engine->setUsesFilterEngine(true); // no filter attributes: contents, index and search cover every page
     if (!engine->setupData()) {
         Dialogs().message(QStringLiteral("The help file \"%1\" could not be read: %2")
                               .arg(QDir::toNativeSeparators(m_collectionFile), engine->error()),

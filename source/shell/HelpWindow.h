@@ -57,6 +57,9 @@ public:
     THelpBrowser* browser;                   //!< the page
 
 private:
+    //! Selects the page shown in the contents tree.
+    void selectInContents();
+
     QHelpEngine& m_engine;
 };
 

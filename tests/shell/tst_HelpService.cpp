@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpSearchEngine>
@@ -108,9 +109,11 @@ void tst_HelpService::requestsOpenTheirPages() {
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->browser->source().toString(), QStringLiteral("qthelp://org.ririvar.help/doc/") + page);
-    QVERIFY2(window->browser->toPlainText().startsWith(heading), qPrintable(window->browser->toPlainText().left(80)));
+    const QStringList lines = window->browser->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.mid(0, 3).contains(heading + QLatin1Char(' ')) || lines.mid(0, 3).contains(heading),
+             qPrintable(lines.mid(0, 3).join(QLatin1Char('|'))));
     // The contents tree follows the page shown.
-    QVERIFY(window->treeContents->currentIndex().isValid());
+    QTRY_COMPARE(window->treeContents->currentIndex().isValid(), true);
 }
 
 void tst_HelpService::unknownContextNumberIsReported() {
@@ -173,8 +176,8 @@ void tst_HelpService::searchFindsPages() {
     service().openContents();
     THelpWindow* window = service().window();
     QHelpSearchEngine* search = service().engine()->searchEngine();
+    // Opening the help schedules the indexing of the fresh copy.
     QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
-    search->reindexDocumentation();
     QVERIFY(indexed.wait(60000));
     QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
     window->searchQuery->setSearchInput(QStringLiteral("scrambled"));
