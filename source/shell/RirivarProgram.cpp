@@ -91,8 +91,10 @@ int RunRirivar(int& argc, char** argv, const TPageFactoryMaker& makeFactory) {
         window->show();
         const QString saved = SavedComparisonArgument(arguments);
         if (!saved.isEmpty()) {
-            QTimer::singleShot(0, window.get(),
-                               Guarded([&window, saved] { StartOnSavedComparison(*window, saved); }));
+            QTimer::singleShot(0, window.get(), Guarded([&window, saved] {
+                                   if (window->isVisible()) // not when a stop signal closed it first
+                                       StartOnSavedComparison(*window, saved);
+                               }));
         }
         status = application->exec();
     } catch (...) {
