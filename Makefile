@@ -5,8 +5,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-# What the demo of `make run` needs; `make run` builds only these (not the tests).
-DEMO_TARGETS ?= ririvar-cli
+# What the demo of `make run` needs; `make run` builds only these (not the tests): the window program with
+# its help and pictures, and ririvar-cli for runs without a display.
+DEMO_TARGETS ?= ririvar ririvar-cli
 
 .PHONY: run test deps test-deps configure build bench clean
 

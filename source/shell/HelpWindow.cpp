@@ -148,8 +148,10 @@ THelpWindow::THelpWindow(QHelpEngine& engine, QWidget* parent)
             Guarded([this](const QUrl& url) { browser->setSource(url); }));
     // The contents tree follows the page shown; it is built in the background, so once more when ready.
     connect(browser, &QTextBrowser::sourceChanged, this, Guarded([this] { selectInContents(); }));
-    connect(engine.contentModel(), &QHelpContentModel::contentsCreated, this,
-            Guarded([this] { selectInContents(); }));
+    connect(engine.contentModel(), &QHelpContentModel::contentsCreated, this, Guarded([this] {
+                treeContents->expandToDepth(0);
+                selectInContents();
+            }));
 }
 
 void THelpWindow::selectInContents() {

@@ -1,8 +1,6 @@
 // Placeholder pages of the main window.
 #include "PlaceholderPages.h"
 
-#include "Utils.h"
-
 #include <QLabel>
 
 namespace {
@@ -27,10 +25,9 @@ public:
     QStringList queryLines() const override { return m_lines; }
     void setQueryLines(const QStringList& lines) override { m_lines = lines; }
     bool isFetched() const override { return false; }
-    void fetch() override {
-        InfoBox(QStringLiteral("This build of Ririvar cannot fetch queries: it has no query page."),
-                ApplicationTitle());
-    }
+    // Nothing to run: the page's own text says so, and isFetched() stays false, so the window shows no
+    // comparison and Save Comparison explains why it cannot save.
+    void fetch() override {}
 
 private:
     QLabel* m_widget; //!< owned by the tab

@@ -53,7 +53,7 @@ QFrame* bevelPanel(QWidget* parent, const QString& caption, const QRect& geometr
         text->setAlignment(Qt::AlignCenter);
         text->setGeometry(inner->rect());
         QFont font = text->font();
-        font.setBold(true);
+        font.setPixelSize(10);
         text->setFont(font);
     }
     return panel;
@@ -145,7 +145,7 @@ void TfrmRirivarMain::buildWelcomePage() {
     lblFirstDataSource->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont bold = lblFirstDataSource->font();
     bold.setBold(true);
-    bold.setPixelSize(16);
+    bold.setPixelSize(14); // the text must fit 468 x 143 in the wider fonts of this platform
     lblFirstDataSource->setFont(bold);
 
     pnlProductName = new QFrame(tabWelcome);
@@ -176,7 +176,7 @@ void TfrmRirivarMain::buildWelcomePage() {
     lblWebSite = label(pnlProductName, "lblWebSite", QLatin1String(WebAddress));
     QFont link = lblWebSite->font();
     link.setUnderline(true);
-    link.setPixelSize(16);
+    link.setPixelSize(15);
     lblWebSite->setFont(link);
     lblWebSite->setGeometry(8, 246, 213, 22);
     lblWebSite->setCursor(Qt::PointingHandCursor);

@@ -29,7 +29,7 @@ public:
     //! Caption of the window.
     static constexpr const char* Caption = "Ririvar Data differencing and reconciliation utility";
     //! The maker's web address shown on the Welcome page.
-    static constexpr const char* WebAddress = "https://zirideva.example/ririvar";
+    static constexpr const char* WebAddress = "https://zirideva.example";
     //! Opacity value (out of 255) the window starts with.
     static constexpr int InitialAlpha = 5;
     //! Rise of the opacity value per fade-in step.
