@@ -201,10 +201,11 @@ bool QtHelpService::openCollection() {
     const QFileInfo qch(collection.dir().filePath(collection.completeBaseName() + QStringLiteral(".qch")));
     for (const QFileInfo& file : {collection, qch}) {
         if (!file.isFile()) {
-            Dialogs().message(QStringLiteral("The help file \"%1\" was not found, so the help cannot be shown.\n"
-                                             "Reinstall Ririvar to get its help back.")
-                                  .arg(QDir::toNativeSeparators(file.absoluteFilePath())),
-                              ApplicationTitle(), DialogService::Icon::Warning);
+            Dialogs().message(
+                QStringLiteral("The help file \"%1\" was not found, so the help cannot be shown.\n"
+                               "Reinstall Ririvar to get its help back.")
+                    .arg(QDir::toNativeSeparators(file.absoluteFilePath())),
+                ApplicationTitle(), DialogService::Icon::Warning);
             return false;
         }
     }

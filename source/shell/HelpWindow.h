@@ -48,13 +48,13 @@ public:
     //! Shows the page at Url and brings the window up.
     void showPage(const QUrl& url);
 
-    QTabWidget* tabNavigation;               //!< Contents, Index, Search
-    QHelpContentWidget* treeContents;        //!< the table of contents
-    QLineEdit* txtIndexFilter;               //!< narrows the index
-    QHelpIndexWidget* lstIndex;              //!< the keyword index
-    QHelpSearchQueryWidget* searchQuery;     //!< the search words
-    QHelpSearchResultWidget* searchResults;  //!< the pages found
-    THelpBrowser* browser;                   //!< the page
+    QTabWidget* tabNavigation;              //!< Contents, Index, Search
+    QHelpContentWidget* treeContents;       //!< the table of contents
+    QLineEdit* txtIndexFilter;              //!< narrows the index
+    QHelpIndexWidget* lstIndex;             //!< the keyword index
+    QHelpSearchQueryWidget* searchQuery;    //!< the search words
+    QHelpSearchResultWidget* searchResults; //!< the pages found
+    THelpBrowser* browser;                  //!< the page
 
 private:
     //! Selects the page shown in the contents tree.

@@ -21,7 +21,9 @@ public:
                                          "database or fetch a query."))) {}
     QWidget* widget() override { return m_widget; }
     QString connectionString() const override { return m_connectionString; }
-    void setConnectionString(const QString& connectionString) override { m_connectionString = connectionString; }
+    void setConnectionString(const QString& connectionString) override {
+        m_connectionString = connectionString;
+    }
     QStringList queryLines() const override { return m_lines; }
     void setQueryLines(const QStringList& lines) override { m_lines = lines; }
     bool isFetched() const override { return false; }
@@ -38,8 +40,8 @@ private:
 class PlaceholderComparisonPage : public TComparisonPage {
 public:
     PlaceholderComparisonPage(QWidget* parent, const QString& objectName)
-        : m_widget(notice(parent, objectName,
-                          QStringLiteral("This build of Ririvar has no comparison view."))) {}
+        : m_widget(
+              notice(parent, objectName, QStringLiteral("This build of Ririvar has no comparison view."))) {}
     QWidget* widget() override { return m_widget; }
     void runComparison() override {}
     void setSideBySideVisible(bool visible) override { m_visible = visible; }
@@ -52,7 +54,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TQueryPage> TPlaceholderPageFactory::createQueryPage(QWidget* parent, const QString& objectName) {
+std::unique_ptr<TQueryPage> TPlaceholderPageFactory::createQueryPage(QWidget* parent,
+                                                                     const QString& objectName) {
     return std::make_unique<PlaceholderQueryPage>(parent, objectName);
 }
 

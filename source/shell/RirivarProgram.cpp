@@ -61,8 +61,9 @@ void StartOnSavedComparison(TfrmRirivarMain& window, const QString& name) {
     const QStringList names = SavedComparisonNames(GetUserParams());
     if (!names.contains(name)) {
         InfoBox(QStringLiteral("There is no saved comparison named \"%1\".\n").arg(name) +
-                    (names.isEmpty() ? QStringLiteral("No comparisons are saved.")
-                                     : QStringLiteral("Saved comparisons: ") + names.join(QStringLiteral(", "))),
+                    (names.isEmpty()
+                         ? QStringLiteral("No comparisons are saved.")
+                         : QStringLiteral("Saved comparisons: ") + names.join(QStringLiteral(", "))),
                 ApplicationTitle());
         return;
     }

@@ -68,9 +68,9 @@ QString TAboutBox::CompiledText(const QString& programFile) {
 
 void TAboutBox::FormCreate() {
     const std::pair<QLabel*, const char*> fields[] = {{lblProductName, "ProductName"},
-                                                       {lblVersion, "ProductVersion"},
-                                                       {lblCopyright, "LegalCopyright"},
-                                                       {lblComments, "Comments"}};
+                                                      {lblVersion, "ProductVersion"},
+                                                      {lblCopyright, "LegalCopyright"},
+                                                      {lblComments, "Comments"}};
     for (const auto& [label, key] : fields)
         label->setText(label->text() + QStringLiteral(" : ") + GetVersionInfoValue(QLatin1String(key)));
     const QString compiled = CompiledText(QCoreApplication::applicationFilePath());

@@ -19,14 +19,14 @@ public:
     //! with the locale's abbreviated month; empty when the file does not exist.
     [[nodiscard]] static QString CompiledText(const QString& programFile);
 
-    QFrame* Panel1;              //!< the bevelled panel
-    QLabel* ProgramIcon;         //!< the product picture
-    QLabel* lblProductName;      //!< "Product Name : ..."
-    QLabel* lblVersion;          //!< "Version : ..."
-    QLabel* lblCopyright;        //!< "Copyright : ..."
-    QLabel* lblComments;         //!< "Comments : ..."
-    QLabel* lblAge;              //!< "Compiled : ..." or "Age"
-    QPushButton* OKButton;       //!< closes the box with OK
+    QFrame* Panel1;         //!< the bevelled panel
+    QLabel* ProgramIcon;    //!< the product picture
+    QLabel* lblProductName; //!< "Product Name : ..."
+    QLabel* lblVersion;     //!< "Version : ..."
+    QLabel* lblCopyright;   //!< "Copyright : ..."
+    QLabel* lblComments;    //!< "Comments : ..."
+    QLabel* lblAge;         //!< "Compiled : ..." or "Age"
+    QPushButton* OKButton;  //!< closes the box with OK
 
 private:
     void FormCreate();

@@ -112,8 +112,7 @@ TfrmRirivarMain::TfrmRirivarMain(std::unique_ptr<TWizardPageFactory> factory, QW
     layout->addWidget(pagMain, 1);
     layout->addWidget(pnlFooter);
 
-    m_pageChange = connect(pagMain, &QTabWidget::currentChanged, this,
-                           Guarded([this] { pagMainChange(); }));
+    m_pageChange = connect(pagMain, &QTabWidget::currentChanged, this, Guarded([this] { pagMainChange(); }));
 
     // Layered at 5 of 255, rising by 15 every 100 ms until opaque.
     setWindowOpacity(InitialAlpha / 255.0);
@@ -327,12 +326,12 @@ void TfrmRirivarMain::FormShow() {
         const QSignalBlocker blocker(pagMain);
         pagMain->setCurrentWidget(tabWelcome);
     }
-    lblFirstDataSource->setText(
-        QStringLiteral("The data differencing engine will help you retrieve data from two places and then "
-                       "compare them for you.\n"
-                       "Essentially, these can be from any location that can have an ADO connection. This "
-                       "includes, MsAccess, MsSQLServer or any existing ODBC data source, or from a completely "
-                       "new location through an ODBC driver set up on your machine."));
+    lblFirstDataSource->setText(QStringLiteral(
+        "The data differencing engine will help you retrieve data from two places and then "
+        "compare them for you.\n"
+        "Essentially, these can be from any location that can have an ADO connection. This "
+        "includes, MsAccess, MsSQLServer or any existing ODBC data source, or from a completely "
+        "new location through an ODBC driver set up on your machine."));
 
     m_pagesBuilt = true;
     m_frameQuery1 = m_factory->createQueryPage(tabQuery1, QStringLiteral("frameQuery1"));
@@ -397,7 +396,12 @@ void TfrmRirivarMain::compareSides(bool fetchMissing) {
             m_frameQuery2->fetch();
     }
     if (m_frameQuery1->isFetched() && m_frameQuery2->isFetched()) {
-        m_frameCompare->runComparison();
+        try {
+            m_frameCompare->runComparison();
+        } catch (...) {
+            m_frameCompare->setSideBySideVisible(true); // the comparison's own error; both sides are there
+            throw;
+        }
         m_frameCompare->setSideBySideVisible(true);
     } else {
         m_frameCompare->setSideBySideVisible(false);
@@ -446,10 +450,12 @@ void TfrmRirivarMain::mnuOptionsPopup() {
         // The name travels in the item's data: the caption is only for showing it.
         QAction* reload = mnuOptionsReloadQueries->addAction(menuCaption(name));
         reload->setData(name);
-        connect(reload, &QAction::triggered, this, Guarded([this, reload] { ReloadComparisonClick(reload); }));
+        connect(reload, &QAction::triggered, this,
+                Guarded([this, reload] { ReloadComparisonClick(reload); }));
         QAction* remove = mnuOptionsDeleteComparison->addAction(menuCaption(name));
         remove->setData(name);
-        connect(remove, &QAction::triggered, this, Guarded([this, remove] { DeleteComparisonClick(remove); }));
+        connect(remove, &QAction::triggered, this,
+                Guarded([this, remove] { DeleteComparisonClick(remove); }));
     }
     mnuOptionsReloadQueries->setEnabled(!mnuOptionsReloadQueries->isEmpty());
     mnuOptionsDeleteComparison->setEnabled(!mnuOptionsDeleteComparison->isEmpty());
@@ -457,7 +463,8 @@ void TfrmRirivarMain::mnuOptionsPopup() {
 
 void TfrmRirivarMain::mnuOptionsSaveQueriesClick() {
     if (!m_frameQuery1 || !m_frameQuery1->isFetched() || !m_frameQuery2->isFetched()) {
-        InfoBox(QStringLiteral("Comparisons can be saved once you have both queries working"), ApplicationTitle());
+        InfoBox(QStringLiteral("Comparisons can be saved once you have both queries working"),
+                ApplicationTitle());
         return;
     }
     for (;;) {

@@ -22,7 +22,8 @@ TVersionBlock BuiltVersionBlock() {
     const TVersionTranslation translation{ririvar::versioninfo::language, ririvar::versioninfo::codePage};
     block.translations << translation;
     for (const auto& [key, value] : ririvar::versioninfo::strings)
-        block.strings.insert(VersionInfoSubBlock(translation, QString::fromUtf8(key)), QString::fromUtf8(value));
+        block.strings.insert(VersionInfoSubBlock(translation, QString::fromUtf8(key)),
+                             QString::fromUtf8(value));
     return block;
 }
 

@@ -52,7 +52,8 @@ bool tst_ririvarProgram::start(QProcess& process, const QStringList& arguments) 
     const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
     for (int waited = 0; waited < 30000; waited += 50) {
         for (const QByteArray& line : read(status).split('\n')) {
-            if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1)
+            if (line.startsWith("SigCgt:") &&
+                (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1)
                 return true;
         }
         QTest::qWait(50);
@@ -122,7 +123,8 @@ void tst_ririvarProgram::stopSignalsEndTheProgramNormally() {
 void tst_ririvarProgram::stopSignalClosesAMessageBoxToo() {
     // An unknown saved comparison puts up a message box; the stop signal closes it and then the window.
     QProcess process;
-    QVERIFY(start(process, {QStringLiteral("_user=dave"), QStringLiteral("--saved"), QStringLiteral("Nope")}));
+    QVERIFY(
+        start(process, {QStringLiteral("_user=dave"), QStringLiteral("--saved"), QStringLiteral("Nope")}));
     QTest::qWait(700);
     QVERIFY(stop(process));
 }

@@ -44,11 +44,11 @@ public:
         }
     }
 
-    QString connection;                           //!< the connection string
-    QStringList lines;                            //!< the query editor's lines
-    bool fetched = false;                         //!< the query is open
-    int fetches = 0;                              //!< fetch() calls
-    FetchResult result = FetchResult::Succeeds;   //!< what the next fetch does
+    QString connection;                         //!< the connection string
+    QStringList lines;                          //!< the query editor's lines
+    bool fetched = false;                       //!< the query is open
+    int fetches = 0;                            //!< fetch() calls
+    FetchResult result = FetchResult::Succeeds; //!< what the next fetch does
 
 private:
     QPointer<QLabel> m_widget;
@@ -62,12 +62,17 @@ public:
         m_widget->setObjectName(QStringLiteral("frameCompare"));
     }
     QWidget* widget() override { return m_widget; }
-    void runComparison() override { ++comparisons; }
+    void runComparison() override {
+        ++comparisons;
+        if (throws)
+            throw ERirivarError(QStringLiteral("Comparison failed"));
+    }
     void setSideBySideVisible(bool visible) override { sideBySide = visible; }
     bool isSideBySideVisible() const override { return sideBySide; }
 
-    int comparisons = 0;   //!< runComparison() calls
+    int comparisons = 0;    //!< runComparison() calls
     bool sideBySide = true; //!< the panel as designed: shown
+    bool throws = false;    //!< runComparison() throws after counting
 
 private:
     QPointer<QLabel> m_widget;

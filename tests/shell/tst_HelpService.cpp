@@ -65,7 +65,8 @@ void tst_HelpService::cleanup() {
 
 QtHelpService& tst_HelpService::service() {
     if (!m_service)
-        m_service = std::make_unique<QtHelpService>(QStringLiteral(RIRIVAR_HELP_QHC), m_cache->filePath("help"));
+        m_service =
+            std::make_unique<QtHelpService>(QStringLiteral(RIRIVAR_HELP_QHC), m_cache->filePath("help"));
     return *m_service;
 }
 
@@ -90,10 +91,12 @@ void tst_HelpService::requestsOpenTheirPages_data() {
     QTest::addColumn<int>("context"); // -1: the table of contents
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("contents") << -1 << "pages/index.html" << "Ririvar Help";
-    QTest::newRow("query_builder_100") << 100 << "pages/query-builder.html" << "The query builder";
-    QTest::newRow("connection_strings_27270")
-        << 27270 << "pages/connection-strings.html" << "Connection strings: every provider, with examples";
+    QTest::newRow("contents") << -1 << "pages/index.html"
+                              << "Ririvar Help";
+    QTest::newRow("query_builder_100") << 100 << "pages/query-builder.html"
+                                       << "The query builder";
+    QTest::newRow("connection_strings_27270") << 27270 << "pages/connection-strings.html"
+                                              << "Connection strings: every provider, with examples";
 }
 
 void tst_HelpService::requestsOpenTheirPages() {
@@ -118,7 +121,8 @@ void tst_HelpService::requestsOpenTheirPages() {
 
 void tst_HelpService::unknownContextNumberIsReported() {
     service().openTopic(4711);
-    QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("The help has no topic for the context number 4711.")});
+    QCOMPARE(m_dialogs.texts(),
+             QStringList{QStringLiteral("The help has no topic for the context number 4711.")});
     QVERIFY(!service().window()->isVisible());
 }
 

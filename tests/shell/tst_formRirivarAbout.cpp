@@ -37,7 +37,8 @@ void tst_formRirivarAbout::subBlockName_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("us_english_western") << 0x0409 << 0x04E4 << "ProductName"
                                         << "\\StringFileInfo\\040904e4\\ProductName";
-    QTest::newRow("neutral_unicode") << 0x0000 << 0x04B0 << "Comments" << "\\StringFileInfo\\000004b0\\Comments";
+    QTest::newRow("neutral_unicode") << 0x0000 << 0x04B0 << "Comments"
+                                     << "\\StringFileInfo\\000004b0\\Comments";
     QTest::newRow("long_key_cut_at_255") << 0x0409 << 0x04E4 << QString(300, QLatin1Char('k'))
                                          << ("\\StringFileInfo\\040904e4\\" + QString(230, QLatin1Char('k')));
 }
@@ -63,9 +64,12 @@ void tst_formRirivarAbout::valuesOnlyWhileLoaded() {
 void tst_formRirivarAbout::firstTranslationChoosesTheStrings() {
     TVersionBlock block;
     block.translations << TVersionTranslation{0x0409, 0x04E4} << TVersionTranslation{0x0407, 0x04E4};
-    block.strings.insert(QStringLiteral("\\StringFileInfo\\040904e4\\ProductName"), QStringLiteral("English"));
-    block.strings.insert(QStringLiteral("\\StringFileInfo\\040704e4\\ProductName"), QStringLiteral("Deutsch"));
-    block.strings.insert(QStringLiteral("\\StringFileInfo\\040704e4\\Comments"), QStringLiteral("nur Deutsch"));
+    block.strings.insert(QStringLiteral("\\StringFileInfo\\040904e4\\ProductName"),
+                         QStringLiteral("English"));
+    block.strings.insert(QStringLiteral("\\StringFileInfo\\040704e4\\ProductName"),
+                         QStringLiteral("Deutsch"));
+    block.strings.insert(QStringLiteral("\\StringFileInfo\\040704e4\\Comments"),
+                         QStringLiteral("nur Deutsch"));
     LoadVersionInfo(block);
     QCOMPARE(GetVersionInfoValue(QStringLiteral("ProductName")), QStringLiteral("English"));
     QCOMPARE(GetVersionInfoValue(QStringLiteral("Comments")), QString());
@@ -89,7 +93,9 @@ void tst_formRirivarAbout::aboutBoxLabels() {
     TAboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("About"));
     QCOMPARE(box.size(), QSize(298, 213));
-    const auto text = [&box](const char* name) { return box.findChild<QLabel*>(QLatin1String(name))->text(); };
+    const auto text = [&box](const char* name) {
+        return box.findChild<QLabel*>(QLatin1String(name))->text();
+    };
     QCOMPARE(text("lblProductName"), QStringLiteral("Product Name : Ririvar"));
     QCOMPARE(text("lblVersion"), QStringLiteral("Version : " RIRIVAR_VERSION));
     QCOMPARE(text("lblCopyright"), QStringLiteral("Copyright : ") + GetVersionInfoValue("LegalCopyright"));
@@ -105,7 +111,8 @@ void tst_formRirivarAbout::aboutBoxLabels() {
 
 void tst_formRirivarAbout::aboutBoxWithoutVersionBlock() {
     TAboutBox box;
-    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(), QStringLiteral("Product Name : "));
+    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(),
+             QStringLiteral("Product Name : "));
     QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblComments"))->text(), QStringLiteral("Comments : "));
 }
 
@@ -129,9 +136,9 @@ void tst_formRirivarAbout::compiledTextIsFileDate() {
     const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 42));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
     file.close();
-    QCOMPARE(TAboutBox::CompiledText(path),
-             QStringLiteral("Compiled : 07-") + QLocale().monthName(3, QLocale::ShortFormat) +
-                 QStringLiteral("-2024 09:05"));
+    QCOMPARE(TAboutBox::CompiledText(path), QStringLiteral("Compiled : 07-") +
+                                                QLocale().monthName(3, QLocale::ShortFormat) +
+                                                QStringLiteral("-2024 09:05"));
     QCOMPARE(TAboutBox::CompiledText(dir.filePath(QStringLiteral("missing"))), QString());
 }
 

@@ -4,6 +4,7 @@
 #include "formRirivarMain.h"
 
 #include "RecordingHelpService.h"
+#include "RirivarLogo.h"
 #include "RirivarProgram.h"
 #include "RirivarTestMain.h"
 #include "ScriptedDialogService.h"
@@ -13,11 +14,16 @@
 #include "uQueryText.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +57,9 @@ private Q_SLOTS:
     void helpButtonOpensContents();
     void aboutItemShowsAboutBox();
     void throwingHandlerIsShownAndRunGoesOn();
+    void failingComparisonStillShowsPanel();
+    void logoFileLookup();
+    void logoFromCurrentFolderReplacesBuiltIn();
 
 private:
     //! A shown window whose pages are doubles.
@@ -130,8 +139,9 @@ void tst_formRirivarMain::welcomeFirst() {
     QCOMPARE(m_pages->leftGiven, m_pages->query1);
     QCOMPARE(m_pages->rightGiven, m_pages->query2);
     const QString welcome = window.findChild<QLabel*>(QStringLiteral("lblFirstDataSource"))->text();
-    QVERIFY(welcome.startsWith(QStringLiteral("The data differencing engine will help you retrieve data from two "
-                                              "places and then compare them for you.\nEssentially")));
+    QVERIFY(
+        welcome.startsWith(QStringLiteral("The data differencing engine will help you retrieve data from two "
+                                          "places and then compare them for you.\nEssentially")));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblWebSite"))->text(),
              QLatin1String(TfrmRirivarMain::WebAddress));
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("imgLogo"))->pixmap().isNull());
@@ -143,12 +153,26 @@ void tst_formRirivarMain::nextAndPreviousWrap_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hidden"); // a tab hidden before the click, or empty
     QTest::addColumn<QString>("expected");
-    QTest::newRow("next_from_welcome") << "tabWelcome" << "btnNext" << "" << "tabQuery1";
-    QTest::newRow("next_from_comparison_wraps_to_welcome") << "tabComparison" << "btnNext" << "" << "tabWelcome";
-    QTest::newRow("previous_from_welcome_wraps_to_comparison")
-        << "tabWelcome" << "btnPrevious" << "" << "tabComparison";
-    QTest::newRow("previous_from_second_query") << "tabQuery2" << "btnPrevious" << "" << "tabQuery1";
-    QTest::newRow("next_skips_hidden_tab") << "tabQuery1" << "btnNext" << "tabQuery2" << "tabComparison";
+    QTest::newRow("next_from_welcome") << "tabWelcome"
+                                       << "btnNext"
+                                       << ""
+                                       << "tabQuery1";
+    QTest::newRow("next_from_comparison_wraps_to_welcome") << "tabComparison"
+                                                           << "btnNext"
+                                                           << ""
+                                                           << "tabWelcome";
+    QTest::newRow("previous_from_welcome_wraps_to_comparison") << "tabWelcome"
+                                                               << "btnPrevious"
+                                                               << ""
+                                                               << "tabComparison";
+    QTest::newRow("previous_from_second_query") << "tabQuery2"
+                                                << "btnPrevious"
+                                                << ""
+                                                << "tabQuery1";
+    QTest::newRow("next_skips_hidden_tab") << "tabQuery1"
+                                           << "btnNext"
+                                           << "tabQuery2"
+                                           << "tabComparison";
 }
 
 void tst_formRirivarMain::nextAndPreviousWrap() {
@@ -275,7 +299,8 @@ void tst_formRirivarMain::narrowWindowPutsDiagramAgainstProductPanel() {
     const QFrame* product = window.pnlProductName;
     const QFrame* diagram = window.pnlDiagram;
     const int right = product->x() + product->width();
-    QCOMPARE(diagram->x(), right + int(std::lrint((window.frameGeometry().width() - right - diagram->width()) / 2.0)));
+    QCOMPARE(diagram->x(),
+             right + int(std::lrint((window.frameGeometry().width() - right - diagram->width()) / 2.0)));
     window.resize(600, 600);
     QCOMPARE(diagram->x(), right);
 }
@@ -355,8 +380,9 @@ void tst_formRirivarMain::menuListsSavedComparisons() {
             names << action->data().toString();
         QCOMPARE(names, (QStringList{"Monthly", "Daily"}));
     }
-    const QStringList order{QStringLiteral("mnuOptionsReloadQueries"), QStringLiteral("mnuOptionsSaveQueries"),
-                            QStringLiteral("mnuOptionsDeleteComparison"), QStringLiteral("mnuOptionsAboutRirivar")};
+    const QStringList order{
+        QStringLiteral("mnuOptionsReloadQueries"), QStringLiteral("mnuOptionsSaveQueries"),
+        QStringLiteral("mnuOptionsDeleteComparison"), QStringLiteral("mnuOptionsAboutRirivar")};
     QStringList items;
     for (const QAction* action : m_window->mnuOptions->actions())
         items << (action->menu() ? action->menu()->objectName() : action->objectName());
@@ -504,6 +530,52 @@ void tst_formRirivarMain::throwingHandlerIsShownAndRunGoesOn() {
     QCOMPARE(m_window->pagMain->currentWidget(), m_window->tabWelcome);
     click("btnPrevious");
     QCOMPARE(m_pages->compare->comparisons, 1);
+}
+
+void tst_formRirivarMain::failingComparisonStillShowsPanel() {
+    openWindow();
+    connectBoth();
+    m_pages->compare->throws = true;
+    m_window->pagMain->setCurrentWidget(m_window->tabComparison);
+    QCOMPARE(m_pages->compare->comparisons, 1);
+    QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Comparison failed.")});
+    QVERIFY(m_pages->compare->sideBySide);
+}
+
+void tst_formRirivarMain::logoFileLookup() {
+    QTemporaryDir current, program;
+    QVERIFY(current.isValid() && program.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    QCOMPARE(FindLogoFile(program.path()), QString());
+    QFile(program.filePath(QStringLiteral("ririvar.jpg"))).open(QIODevice::WriteOnly);
+    QCOMPARE(FindLogoFile(program.path()), program.filePath(QStringLiteral("ririvar.jpg")));
+    QFile(current.filePath(QStringLiteral("ririvar.jpg"))).open(QIODevice::WriteOnly);
+    QCOMPARE(FindLogoFile(program.path()),
+             QDir(current.path()).absoluteFilePath(QStringLiteral("ririvar.jpg")));
+}
+
+void tst_formRirivarMain::logoFromCurrentFolderReplacesBuiltIn() {
+    QTemporaryDir current;
+    QVERIFY(current.isValid());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(current.filePath(QStringLiteral("ririvar.jpg")), "JPEG"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    openWindow();
+    QCOMPARE(m_window->imgLogo->pixmap().size(), QSize(40, 30));
+    // A file that is no picture leaves the built-in logo, without a message.
+    m_window.reset();
+    QFile junk(current.filePath(QStringLiteral("ririvar.jpg")));
+    QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write("not a picture");
+    junk.close();
+    openWindow();
+    QCOMPARE(m_window->imgLogo->pixmap().size(), QSize(181, 149));
+    QVERIFY(m_dialogs.shown().isEmpty());
 }
 
 RIRIVAR_TEST_MAIN(tst_formRirivarMain)
