@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 class tst_ririvarProgram : public QObject {
     Q_OBJECT
