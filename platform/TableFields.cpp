@@ -5,15 +5,31 @@
 #include "AdoQuery.h"
 #include "ERirivar.h"
 
+namespace {
+
+QString bracketed(QString name) {
+    name.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+} // namespace
+
+QString bracketedTableName(const AdoConnection& connection, const QString& table) {
+    if (connection.isConnected() && connection.backend() == Backend::PostgreSql) {
+        const qsizetype dot = table.indexOf(QLatin1Char('.'));
+        if (dot > 0)
+            return bracketed(table.left(dot)) + QLatin1Char('.') + bracketed(table.mid(dot + 1));
+    }
+    return bracketed(table);
+}
+
 QStringList tableFieldNames(AdoConnection& connection, const QString& table) {
     if (!connection.isConnected())
         throw ERirivarError(QStringLiteral("The connection is not open"));
-    // A "]" inside the name is doubled, as a bracketed name writes it.
-    QString quoted = table;
-    quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
     AdoQuery query;
     query.setConnection(&connection);
-    query.setSql({QStringLiteral("select * from [") + quoted + QStringLiteral("] where 1=0")});
+    query.setSql({QStringLiteral("select * from ") + bracketedTableName(connection, table) +
+                  QStringLiteral(" where 1=0")});
     query.open();
     QStringList names;
     for (const FieldDef& field : query.fields())
