@@ -44,6 +44,6 @@ private:
     void showGroupByColumn();
     void toggleOutputAt(const QModelIndex& index);
 
-    TGSCQBGridModel* m_model;           //!< the cells, owned
+    TGSCQBGridModel* m_model;            //!< the cells, owned
     QPointer<TGSCQBWorkArea> m_workArea; //!< the work area
 };

@@ -42,11 +42,11 @@ public:
 private:
     void modelChanged();
 
-    TGSCQBWorkArea* m_workArea;          //!< the work area that draws the link
-    QPointer<TGSCQBLinkModel> m_link;    //!< the model
-    QPointer<QMenu> m_menu;              //!< the popup menu
-    QAction* m_miLinkName = nullptr;     //!< "Table1 :: Table2"
+    TGSCQBWorkArea* m_workArea;           //!< the work area that draws the link
+    QPointer<TGSCQBLinkModel> m_link;     //!< the model
+    QPointer<QMenu> m_menu;               //!< the popup menu
+    QAction* m_miLinkName = nullptr;      //!< "Table1 :: Table2"
     QAction* m_miAllFromTable1 = nullptr; //!< "All rows from <Table1>"
     QAction* m_miAllFromTable2 = nullptr; //!< "All rows from <Table2>"
-    QRect m_lastPaintRect;               //!< where the link was painted last, to repaint only that
+    QRect m_lastPaintRect;                //!< where the link was painted last, to repaint only that
 };

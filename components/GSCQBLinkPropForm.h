@@ -23,13 +23,13 @@ public:
     [[nodiscard]] TGSCQBLinkProps props() const;
 
 private:
-    QLineEdit* Table1;     //!< Table1's name, read-only
-    QLineEdit* Table2;     //!< Table2's name, read-only
-    QLineEdit* Field1;     //!< Field1, read-only
-    QLineEdit* Field2;     //!< Field2, read-only
-    QComboBox* JoinOp;     //!< the operator list
-    QCheckBox* CBAllFrom1; //!< "All rows from <Table1>"
-    QCheckBox* CBAllFrom2; //!< "All rows from <Table2>"
-    QPushButton* btnOK;    //!< OK, the default button
+    QLineEdit* Table1;      //!< Table1's name, read-only
+    QLineEdit* Table2;      //!< Table2's name, read-only
+    QLineEdit* Field1;      //!< Field1, read-only
+    QLineEdit* Field2;      //!< Field2, read-only
+    QComboBox* JoinOp;      //!< the operator list
+    QCheckBox* CBAllFrom1;  //!< "All rows from <Table1>"
+    QCheckBox* CBAllFrom2;  //!< "All rows from <Table2>"
+    QPushButton* btnOK;     //!< OK, the default button
     QPushButton* btnCancel; //!< Cancel
 };

@@ -298,10 +298,9 @@ void TGSCQBTable::paintEvent(QPaintEvent*) {
     // The caption is cut to the longest prefix that fits left of the buttons.
     QFont f = font();
     f.setPixelSize(11);
-    f.setBold(true);
     p.setFont(f);
     const QFontMetrics fm(f);
-    const int room = m_box->UnLinkBtnLeft() - 5;
+    const int room = m_unLinkBtn->x() - 5;
     QString caption = m_box->CaptionText();
     while (!caption.isEmpty() && fm.horizontalAdvance(caption) > room)
         caption.chop(1);
@@ -343,9 +342,9 @@ void TGSCQBTable::mousePressEvent(QMouseEvent* event) {
 void TGSCQBTable::mouseMoveEvent(QMouseEvent* event) {
     const Qt::Edges hover = edgesAt(event->position().toPoint());
     setCursor(hover == (Qt::RightEdge | Qt::BottomEdge) ? Qt::SizeFDiagCursor
-              : hover & Qt::RightEdge                  ? Qt::SizeHorCursor
-              : hover & Qt::BottomEdge                 ? Qt::SizeVerCursor
-                                                       : Qt::ArrowCursor);
+              : hover & Qt::RightEdge                   ? Qt::SizeHorCursor
+              : hover & Qt::BottomEdge                  ? Qt::SizeVerCursor
+                                                        : Qt::ArrowCursor);
     if (!m_moving || !m_box || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;

@@ -31,10 +31,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    TGSCQBTable* m_box;       //!< the owning box
-    QPoint m_pressPos;        //!< where the left button went down
-    int m_pressItem = -1;     //!< the item under the press
-    bool m_pressed = false;   //!< left button held
+    TGSCQBTable* m_box;     //!< the owning box
+    QPoint m_pressPos;      //!< where the left button went down
+    int m_pressItem = -1;   //!< the item under the press
+    bool m_pressed = false; //!< left button held
 };
 
 //! One table box.
@@ -73,16 +73,16 @@ private:
     [[nodiscard]] Qt::Edges edgesAt(const QPoint& pos) const;
     void FieldListClickCheck(QListWidgetItem* item);
 
-    TGSCQBWorkArea* m_workArea;        //!< the work area
-    QPointer<TGSCQBTableModel> m_box;  //!< the model
-    QToolButton* m_unLinkBtn;          //!< "Unlink table"
-    QToolButton* m_closeBtn;           //!< "Close"
-    TGSCQBFieldList* m_fieldList;      //!< the fields with check marks
-    QMenu* m_tableMenu;                //!< the box's menu
-    QAction* m_miSelectAll;            //!< "Select all"
-    QAction* m_miSelectNone;           //!< "Select none"
-    QPoint m_pressGlobal;              //!< where a move or sizing began (global)
-    QRect m_pressBounds;               //!< the box's bounds when it began
-    Qt::Edges m_sizing;                //!< edges being dragged, none for a move
-    bool m_moving = false;             //!< a move or sizing is under way
+    TGSCQBWorkArea* m_workArea;       //!< the work area
+    QPointer<TGSCQBTableModel> m_box; //!< the model
+    QToolButton* m_unLinkBtn;         //!< "Unlink table"
+    QToolButton* m_closeBtn;          //!< "Close"
+    TGSCQBFieldList* m_fieldList;     //!< the fields with check marks
+    QMenu* m_tableMenu;               //!< the box's menu
+    QAction* m_miSelectAll;           //!< "Select all"
+    QAction* m_miSelectNone;          //!< "Select none"
+    QPoint m_pressGlobal;             //!< where a move or sizing began (global)
+    QRect m_pressBounds;              //!< the box's bounds when it began
+    Qt::Edges m_sizing;               //!< edges being dragged, none for a move
+    bool m_moving = false;            //!< a move or sizing is under way
 };

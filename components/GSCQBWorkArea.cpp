@@ -115,7 +115,6 @@ TGSCQBWorkArea::TGSCQBWorkArea(QWidget* parent)
     m_model->TextWidth = [this](const QString& text) {
         QFont f = font();
         f.setPixelSize(11);
-        f.setBold(true);
         return QFontMetrics(f).horizontalAdvance(text);
     };
     connect(m_model, &TGSCQBWorkAreaModel::tableAdded, this, &TGSCQBWorkArea::tableAdded);

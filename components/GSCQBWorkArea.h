@@ -103,13 +103,13 @@ private:
     void linkAdded(TGSCQBLinkModel* link);
     void linkRemoved(TGSCQBLinkModel* link);
 
-    TGSCQBWorkAreaModel* m_model;                       //!< the model, owned
-    TGSCQBWorkAreaCanvas* m_canvas;                     //!< the surface
-    QPointer<TGSCQBGrid> m_fieldGrid;                   //!< the column grid
-    QPointer<QListWidget> m_tableList;                  //!< the table list
-    int m_dragThreshold = 20;                           //!< pixels before a table list drag starts
-    QPoint m_listPressPos;                              //!< where the left button went down on the list
-    bool m_listPressed = false;                         //!< left button held on the list
+    TGSCQBWorkAreaModel* m_model;                         //!< the model, owned
+    TGSCQBWorkAreaCanvas* m_canvas;                       //!< the surface
+    QPointer<TGSCQBGrid> m_fieldGrid;                     //!< the column grid
+    QPointer<QListWidget> m_tableList;                    //!< the table list
+    int m_dragThreshold = 20;                             //!< pixels before a table list drag starts
+    QPoint m_listPressPos;                                //!< where the left button went down on the list
+    bool m_listPressed = false;                           //!< left button held on the list
     QHash<const TGSCQBTableModel*, TGSCQBTable*> m_boxes; //!< box widgets by model box
-    QList<TGSCQBLink*> m_links;                         //!< link views, in the model's order
+    QList<TGSCQBLink*> m_links;                           //!< link views, in the model's order
 };

@@ -35,9 +35,8 @@ public:
     //! placeholder. Makes the builder on first use, hands it the connection, asks "Current SQL changes may
     //! be lost" when the user's own SQL differs from the builder's, and shows the builder. Returns the lines
     //! to put in the SQL box (then the page fetches), or nothing when the page stays as it is.
-    [[nodiscard]] std::optional<QStringList> btnQBuilderClick(AdoConnection* connection,
-                                                              const QStringList& sqlLines,
-                                                              const QString& initialQuery);
+    [[nodiscard]] std::optional<QStringList>
+    btnQBuilderClick(AdoConnection* connection, const QStringList& sqlLines, const QString& initialQuery);
     //! The page was connected anew: every box leaves the builder's work area (nothing without a builder).
     void ConnectionOpened();
 

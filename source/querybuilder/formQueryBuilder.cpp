@@ -174,11 +174,9 @@ TfrmQueryBuilder::TfrmQueryBuilder(QWidget* owner)
     connect(btnHelp, &QPushButton::clicked, this, Guarded(this, &TfrmQueryBuilder::btnHelpClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbxGroupBy, &QCheckBox::clicked, this, Guarded(this, &TfrmQueryBuilder::cbxGroupByClick));
-    connect(lbxTables, &QListWidget::itemDoubleClicked, this,
-            Guarded([this] { lbxTablesDblClick(); }));
-    connect(lbxTables, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        mnuTableListPopup->popup(lbxTables->viewport()->mapToGlobal(pos));
-    });
+    connect(lbxTables, &QListWidget::itemDoubleClicked, this, Guarded([this] { lbxTablesDblClick(); }));
+    connect(lbxTables, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { mnuTableListPopup->popup(lbxTables->viewport()->mapToGlobal(pos)); });
     connect(mnuTableListPopupShowdata, &QAction::triggered, this,
             Guarded(this, &TfrmQueryBuilder::mnuTableListPopupShowdataClick));
     lbxTables->viewport()->installEventFilter(this);
@@ -217,7 +215,8 @@ bool TfrmQueryBuilder::InitConnection(AdoConnection* connection) {
             OpenConnection(*connection);
         lbxTables->addItems(connection->tableNames());
     } catch (...) {
-        InfoBox(QStringLiteral("Couldn't open the connection\r\n") + ExceptionMessage(std::current_exception()),
+        InfoBox(QStringLiteral("Couldn't open the connection\r\n") +
+                    ExceptionMessage(std::current_exception()),
                 ApplicationTitle());
         return false;
     }
@@ -355,7 +354,8 @@ void TfrmQueryBuilder::mnuTableListPopupShowdataClick() {
     {
         TCursorScope wait(crSQLWait);
         qryADOTest->close();
-        qryADOTest->setSql({QStringLiteral("select count(*) from ") + bracketedTableName(*m_connection, name)});
+        qryADOTest->setSql(
+            {QStringLiteral("select count(*) from ") + bracketedTableName(*m_connection, name)});
         qryADOTest->open();
         if (qryADOTest->next())
             count = qryADOTest->value(0).toLongLong();

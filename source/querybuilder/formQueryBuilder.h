@@ -73,26 +73,26 @@ private:
     void workareaGetTableFields(const QString& tableName, QStringList& fields);
     void placeHintLabel();
 
-    QListWidget* lbxTables;              //!< the connection's table names
-    QSplitter* Splitter1;                //!< between the table list and the work area
-    QSplitter* Splitter2;                //!< above the grid
-    TGSCQBWorkArea* workarea;            //!< the work area
-    QLabel* lblWorkAreaHint;             //!< the guidance text in the work area
-    QLabel* Label1;                      //!< "Query Work Area"
-    TGSCQBGrid* GSCQBGrid;               //!< the column grid
-    QWidget* pnlGroupBy;                 //!< holds cbxGroupBy
-    QCheckBox* cbxGroupBy;               //!< "Use 'Group By' clause"
-    QPlainTextEdit* SQLCommand;          //!< the generated SQL
-    QWidget* pnlButtons;                 //!< the buttons
-    QPushButton* btnHelp;                //!< Help
-    QPushButton* btnTest;                //!< "&Test SQL"
-    QPushButton* btnApply;               //!< "&Apply"
-    QPushButton* btnCancel;              //!< Cancel
-    QMenu* mnuTableListPopup;            //!< the table list's menu
-    QAction* mnuTableListPopupShowdata;  //!< "Show data"
-    AdoQuery* qryADOTest;                //!< tests the SQL and reads table data
+    QListWidget* lbxTables;               //!< the connection's table names
+    QSplitter* Splitter1;                 //!< between the table list and the work area
+    QSplitter* Splitter2;                 //!< above the grid
+    TGSCQBWorkArea* workarea;             //!< the work area
+    QLabel* lblWorkAreaHint;              //!< the guidance text in the work area
+    QLabel* Label1;                       //!< "Query Work Area"
+    TGSCQBGrid* GSCQBGrid;                //!< the column grid
+    QWidget* pnlGroupBy;                  //!< holds cbxGroupBy
+    QCheckBox* cbxGroupBy;                //!< "Use 'Group By' clause"
+    QPlainTextEdit* SQLCommand;           //!< the generated SQL
+    QWidget* pnlButtons;                  //!< the buttons
+    QPushButton* btnHelp;                 //!< Help
+    QPushButton* btnTest;                 //!< "&Test SQL"
+    QPushButton* btnApply;                //!< "&Apply"
+    QPushButton* btnCancel;               //!< Cancel
+    QMenu* mnuTableListPopup;             //!< the table list's menu
+    QAction* mnuTableListPopupShowdata;   //!< "Show data"
+    AdoQuery* qryADOTest;                 //!< tests the SQL and reads table data
     QPointer<AdoConnection> m_connection; //!< the page's connection
-    QPoint m_nextTablePos{20 - 150, 20}; //!< where the next double-clicked table lands
-    QString m_showDataTable;             //!< the name caught by the last non-left click
-    bool m_refreshPending = false;       //!< a refresh is queued
+    QPoint m_nextTablePos{20 - 150, 20};  //!< where the next double-clicked table lands
+    QString m_showDataTable;              //!< the name caught by the last non-left click
+    bool m_refreshPending = false;        //!< a refresh is queued
 };

@@ -37,7 +37,9 @@ public:
         endResetModel();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_names.size());
     }
@@ -91,17 +93,17 @@ TfrmShowtable::TfrmShowtable(QWidget* owner)
     nav->setSpacing(0);
     struct Button {
         const char* name;
-        Qt::ArrowType arrow;
+        QString glyph;
         const char* tip;
     };
-    const Button buttons[] = {{"nbFirst", Qt::UpArrow, "First record"},
-                              {"nbPrior", Qt::LeftArrow, "Prior record"},
-                              {"nbNext", Qt::RightArrow, "Next record"},
-                              {"nbLast", Qt::DownArrow, "Last record"}};
+    const Button buttons[] = {{"nbFirst", QStringLiteral("|\u25C0"), "First record"},
+                              {"nbPrior", QStringLiteral("\u25C0"), "Prior record"},
+                              {"nbNext", QStringLiteral("\u25B6"), "Next record"},
+                              {"nbLast", QStringLiteral("\u25B6|"), "Last record"}};
     for (const Button& b : buttons) {
         auto* tb = new QToolButton(DBNavigator1);
         tb->setObjectName(QLatin1String(b.name));
-        tb->setArrowType(b.arrow);
+        tb->setText(b.glyph);
         tb->setToolTip(QLatin1String(b.tip));
         tb->setFixedSize(25, 25);
         nav->addWidget(tb);

@@ -27,9 +27,9 @@ public:
 private:
     void moveTo(int row);
 
-    QTableView* grdMain;          //!< the rows
-    QAbstractTableModel* m_rows;  //!< what the grid shows
-    QWidget* pnlTop;              //!< the bottom panel
-    QWidget* DBNavigator1;        //!< First, Prior, Next, Last
-    QPushButton* btnClose;        //!< "&Close"
+    QTableView* grdMain;         //!< the rows
+    QAbstractTableModel* m_rows; //!< what the grid shows
+    QWidget* pnlTop;             //!< the bottom panel
+    QWidget* DBNavigator1;       //!< First, Prior, Next, Last
+    QPushButton* btnClose;       //!< "&Close"
 };

@@ -83,7 +83,9 @@ struct Bench {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
-    TGSCQBTableModel* add(const QString& table, int x, int y) { return area->model()->AddTables(x, y, table); }
+    TGSCQBTableModel* add(const QString& table, int x, int y) {
+        return area->model()->AddTables(x, y, table);
+    }
     TGSCQBTable* box(const QString& table) const { return area->TableWidget(table); }
 
     //! Selects names in the table list and drops the selection on a widget at a point.
@@ -206,7 +208,8 @@ void tst_GSCQBWidgets::droppedTablesLandTwentyPixelsApart() {
 
 void tst_GSCQBWidgets::aliasesShareTheFirstLetter() {
     Bench b;
-    b.dropTables({QStringLiteral("Categories"), QStringLiteral("Customers")}, b.area->canvas(), QPoint(10, 10));
+    b.dropTables({QStringLiteral("Categories"), QStringLiteral("Customers")}, b.area->canvas(),
+                 QPoint(10, 10));
     QCOMPARE(b.area->model()->FindTable(QStringLiteral("Categories"))->CaptionText(),
              QStringLiteral("Categories : C"));
     QCOMPARE(b.area->model()->FindTable(QStringLiteral("Customers"))->CaptionText(),
@@ -245,8 +248,8 @@ void tst_GSCQBWidgets::dragLinksTheFieldUnderTheCursorOnAScrolledList() {
     QCOMPARE(link->Placement().Y2, shownRow);
     // ...and follows it when the list scrolls; a row scrolled out of sight attaches at the first shown row.
     b.box(QStringLiteral("Wide"))->FieldList()->verticalScrollBar()->setValue(9);
-    QCOMPARE(link->Placement().Y2, wide->Bounds().top() + TGSCQBTableModel::ListTop +
-                                       TGSCQBTableModel::ItemHeight / 2 + 1);
+    QCOMPARE(link->Placement().Y2,
+             wide->Bounds().top() + TGSCQBTableModel::ListTop + TGSCQBTableModel::ItemHeight / 2 + 1);
     QVERIFY(b.dialogs.shown().isEmpty());
 }
 
@@ -381,14 +384,16 @@ void tst_GSCQBWidgets::menuTogglesCycleJoinKindPictureAndSql_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("joinLine");
-    const QString left = QStringLiteral("Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID");
+    const QString left =
+        QStringLiteral("Customers AS C LEFT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID");
     const QString right =
         QStringLiteral("Customers AS C RIGHT OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID");
-    const QString full = QStringLiteral("Customers AS C FULL OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID");
-    QTest::newRow("table1_gives_left_outer") << QStringList{QStringLiteral("miAllFromTable1")} << 1
-                                             << QStringLiteral("QBLEFTOUTER") << left;
-    QTest::newRow("table2_gives_right_outer") << QStringList{QStringLiteral("miAllFromTable2")} << 2
-                                              << QStringLiteral("QBRIGHTOUTER") << right;
+    const QString full =
+        QStringLiteral("Customers AS C FULL OUTER JOIN Orders AS O ON C.CustomerID=O.CustomerID");
+    QTest::newRow("table1_gives_left_outer")
+        << QStringList{QStringLiteral("miAllFromTable1")} << 1 << QStringLiteral("QBLEFTOUTER") << left;
+    QTest::newRow("table2_gives_right_outer")
+        << QStringList{QStringLiteral("miAllFromTable2")} << 2 << QStringLiteral("QBRIGHTOUTER") << right;
     QTest::newRow("both_give_full_outer")
         << QStringList{QStringLiteral("miAllFromTable1"), QStringLiteral("miAllFromTable2")} << 3
         << QStringLiteral("QBFULLOUTER") << full;
@@ -492,7 +497,8 @@ void tst_GSCQBWidgets::aliasChangeThroughTheInputBox() {
     QCOMPARE(b.dialogs.shown()[0].text, QStringLiteral("Please enter the new alias for the table:"));
     QCOMPARE(b.dialogs.shown()[0].value, QStringLiteral("O"));
     QCOMPARE(b.dialogs.shown()[1].text, QStringLiteral("The alias you entered already exists!"));
-    QCOMPARE(b.area->model()->FindTable(QStringLiteral("Orders"))->CaptionText(), QStringLiteral("Orders : Ord"));
+    QCOMPARE(b.area->model()->FindTable(QStringLiteral("Orders"))->CaptionText(),
+             QStringLiteral("Orders : Ord"));
 }
 
 void tst_GSCQBWidgets::sortOrderThroughTheCellEditor() {
@@ -617,7 +623,8 @@ void tst_GSCQBWidgets::joinPicturesDiffer() {
     }
     for (int i = 0; i < images.size(); ++i) {
         for (int j = i + 1; j < images.size(); ++j)
-            QVERIFY2(images[i] != images[j], qPrintable(names[i] + QStringLiteral(" looks like ") + names[j]));
+            QVERIFY2(images[i] != images[j],
+                     qPrintable(names[i] + QStringLiteral(" looks like ") + names[j]));
     }
     QCOMPARE(GSCQBPictures::Picture(QStringLiteral("QBCHECKED")).size(), QSize(11, 11));
     QVERIFY(GSCQBPictures::Picture(QStringLiteral("QBCHECKED")).toImage() !=

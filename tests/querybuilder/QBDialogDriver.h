@@ -73,7 +73,8 @@ struct QBDialogDriver {
         TGSCQBTableModel* to = box(t2);
         QVERIFY(from && to);
         const int target = to->IndexOfField(f2);
-        std::unique_ptr<QMimeData> mime(GSCQBDrag::fieldMimeData(area->model(), from, from->IndexOfField(f1)));
+        std::unique_ptr<QMimeData> mime(
+            GSCQBDrag::fieldMimeData(area->model(), from, from->IndexOfField(f1)));
         const int y = (target - to->TopIndex()) * TGSCQBTableModel::ItemHeight + 3;
         QDragEnterEvent enter(QPoint(8, y), Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QWidget* vp = area->TableWidget(to)->FieldList()->viewport();

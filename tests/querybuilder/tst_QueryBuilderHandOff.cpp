@@ -35,8 +35,9 @@ private:
 };
 
 void tst_QueryBuilderHandOff::initTestCase() {
-    QVERIFY(m_db1.exec({"CREATE TABLE Customers (CustomerID INTEGER, CompanyName TEXT)",
-                        "INSERT INTO Customers VALUES (1, 'Alfreds')"})
+    QVERIFY(m_db1
+                .exec({"CREATE TABLE Customers (CustomerID INTEGER, CompanyName TEXT)",
+                       "INSERT INTO Customers VALUES (1, 'Alfreds')"})
                 .isEmpty());
     QVERIFY(m_db2.exec({"CREATE TABLE Products (ProductID INTEGER, ProductName TEXT)"}).isEmpty());
     m_scope = std::make_unique<DialogServiceScope>(&m_dialogs);
@@ -96,8 +97,8 @@ void tst_QueryBuilderHandOff::ownSqlAsksFirst_data() {
     QTest::addColumn<bool>("shown");
     QTest::newRow("typed_sql_no_keeps_the_page") << QStringList{"select 1"} << 0 << false;
     QTest::newRow("typed_sql_yes_opens_the_builder") << QStringList{"select 1"} << 1 << true;
-    QTest::newRow("builder_sql_asks_nothing") << QStringList{"SELECT C.CompanyName", "FROM Customers AS C"} << -1
-                                              << true;
+    QTest::newRow("builder_sql_asks_nothing")
+        << QStringList{"SELECT C.CompanyName", "FROM Customers AS C"} << -1 << true;
 }
 
 void tst_QueryBuilderHandOff::ownSqlAsksFirst() {

@@ -18,13 +18,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
-#include <QToolButton>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -34,7 +34,8 @@ namespace {
 
 const QStringList kSchema = {
     "CREATE TABLE Customers (CustomerID INTEGER, CompanyName VARCHAR(40), City VARCHAR(40))",
-    "CREATE TABLE Orders (OrderID INTEGER, CustomerID INTEGER, OrderDate VARCHAR(10), Freight DOUBLE PRECISION)",
+    "CREATE TABLE Orders (OrderID INTEGER, CustomerID INTEGER, OrderDate VARCHAR(10), Freight DOUBLE "
+    "PRECISION)",
     "CREATE TABLE \"Order Details\" (OrderID INTEGER, \"Unit Price\" DOUBLE PRECISION)",
     "INSERT INTO Customers VALUES (1, 'Alfreds', 'Berlin'), (2, 'Bon app', 'Marseille'), (3, 'Chop-suey', "
     "'Bern'), (4, 'Du monde', 'Nantes')",
@@ -107,7 +108,8 @@ private:
     //! fetch against a hand-written statement. Returns the applied SQL.
     QStringList buildApplyAndFetch(AdoConnection& con, const QString& customers, const QString& orders,
                                    const QString& customerId, const QString& companyName,
-                                   const QString& orderDate, const QString& freight, const QStringList& expected);
+                                   const QString& orderDate, const QString& freight,
+                                   const QStringList& expected);
 
     TempSqliteFile m_db;
     ScriptedDialogService m_dialogs;
@@ -116,15 +118,16 @@ private:
 
 void tst_formQueryBuilder::initTestCase() {
     QStringList schema = kSchema;
-    schema << "CREATE TABLE Counter (id INTEGER PRIMARY KEY AUTOINCREMENT, v INTEGER)" // makes sqlite_sequence
-           << "INSERT INTO Counter (v) VALUES (1)"
-           << "CREATE TABLE Big1000 (n INTEGER)"
-           << "CREATE TABLE Big1001 (n INTEGER)"
-           << "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000) "
-              "INSERT INTO Big1000 SELECT i FROM s"
-           << "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1001) "
-              "INSERT INTO Big1001 SELECT i FROM s"
-           << "CREATE TABLE NoRows (n INTEGER)";
+    schema
+        << "CREATE TABLE Counter (id INTEGER PRIMARY KEY AUTOINCREMENT, v INTEGER)" // makes sqlite_sequence
+        << "INSERT INTO Counter (v) VALUES (1)"
+        << "CREATE TABLE Big1000 (n INTEGER)"
+        << "CREATE TABLE Big1001 (n INTEGER)"
+        << "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000) "
+           "INSERT INTO Big1000 SELECT i FROM s"
+        << "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1001) "
+           "INSERT INTO Big1001 SELECT i FROM s"
+        << "CREATE TABLE NoRows (n INTEGER)";
     const QString failure = m_db.exec(schema);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_scope = std::make_unique<DialogServiceScope>(&m_dialogs);
@@ -136,7 +139,8 @@ void tst_formQueryBuilder::layoutTextsAndTableList() {
     openSqlite(con);
     TfrmQueryBuilder dlg;
     QVERIFY(dlg.InitConnection(&con));
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Query Designer - drag table names on to the central work area."));
+    QCOMPARE(dlg.windowTitle(),
+             QStringLiteral("Query Designer - drag table names on to the central work area."));
     QCOMPARE(dlg.size(), QSize(671, 506));
     QBDialogDriver d{dlg};
     QStringList names;
@@ -180,15 +184,18 @@ void tst_formQueryBuilder::hintFollowsTheWorkArea() {
     dlg.show();
     QBDialogDriver d{dlg};
     auto* hint = dlg.findChild<QLabel*>(QStringLiteral("lblWorkAreaHint"));
-    QCOMPARE(hint->text(), QStringLiteral("Drag one of the tables on the left onto the query work area to start "
-                                          "writing a query."));
+    QCOMPARE(hint->text(),
+             QStringLiteral("Drag one of the tables on the left onto the query work area to start "
+                            "writing a query."));
     // Double-click on the table list adds the current table, 150 pixels further on each time.
-    d.list->setCurrentRow(d.list->row(d.list->findItems(QStringLiteral("Customers"), Qt::MatchExactly).first()));
+    d.list->setCurrentRow(
+        d.list->row(d.list->findItems(QStringLiteral("Customers"), Qt::MatchExactly).first()));
     dlg.lbxTablesDblClick();
     QCOMPARE(d.box(QStringLiteral("Customers"))->Bounds().topLeft(), QPoint(20, 20));
     QCoreApplication::processEvents();
-    QCOMPARE(hint->text(), QStringLiteral("Drag another table from the list if you want to join information "
-                                          "from two tables.\r\nNote that tables can be resized and repositioned."));
+    QCOMPARE(hint->text(),
+             QStringLiteral("Drag another table from the list if you want to join information "
+                            "from two tables.\r\nNote that tables can be resized and repositioned."));
     d.list->setCurrentRow(d.list->row(d.list->findItems(QStringLiteral("Orders"), Qt::MatchExactly).first()));
     QTest::keyClick(d.list, Qt::Key_Return); // Enter adds on release
     QCOMPARE(d.box(QStringLiteral("Orders"))->Bounds().topLeft(), QPoint(170, 20));
@@ -266,8 +273,10 @@ void tst_formQueryBuilder::applyChecks_data() {
                                     << QStringLiteral("Unlinked tables Order Details ");
     QTest::newRow("no_field") << QStringList{"Customers"} << false << false
                               << QStringLiteral("You need to select some fields");
-    QTest::newRow("one_table_without_links_applies") << QStringList{"Customers"} << false << true << QString();
-    QTest::newRow("two_linked_tables_apply") << QStringList{"Customers", "Orders"} << true << true << QString();
+    QTest::newRow("one_table_without_links_applies")
+        << QStringList{"Customers"} << false << true << QString();
+    QTest::newRow("two_linked_tables_apply")
+        << QStringList{"Customers", "Orders"} << true << true << QString();
 }
 
 void tst_formQueryBuilder::applyChecks() {
@@ -322,7 +331,8 @@ void tst_formQueryBuilder::testSqlReportsAndRestoresTheCursor() {
     m_dialogs.clear();
     test->click();
     QCOMPARE(m_dialogs.shown().size(), 1);
-    QVERIFY2(m_dialogs.texts().first().contains(QStringLiteral("nosuchcolumn")), qPrintable(m_dialogs.texts().first()));
+    QVERIFY2(m_dialogs.texts().first().contains(QStringLiteral("nosuchcolumn")),
+             qPrintable(m_dialogs.texts().first()));
     QCOMPARE(CursorStackDepth(), 0);
     QCOMPARE(ScreenCursor(), crDefault);
 }
@@ -450,9 +460,9 @@ void tst_formQueryBuilder::workedExampleOnSqlite() {
         con, "Customers", "Orders", "CustomerID", "CompanyName", "OrderDate", "Freight",
         {"SELECT c.CompanyName, o.OrderDate FROM Customers c JOIN Orders o ON c.CustomerID = o.CustomerID "
          "WHERE o.Freight > 100"});
-    QCOMPARE(sql, (QStringList{"SELECT C.CompanyName AS Name, O.OrderDate", "FROM Customers AS C, Orders AS O",
-                               "WHERE C.CustomerID=O.CustomerID AND O.Freight > 100",
-                               "ORDER BY O.OrderDate desc"}));
+    QCOMPARE(sql, (QStringList{
+                      "SELECT C.CompanyName AS Name, O.OrderDate", "FROM Customers AS C, Orders AS O",
+                      "WHERE C.CustomerID=O.CustomerID AND O.Freight > 100", "ORDER BY O.OrderDate desc"}));
 }
 
 void tst_formQueryBuilder::workedExampleOnAccessNorthwind() {
@@ -483,7 +493,8 @@ void tst_formQueryBuilder::workedExampleOnAccessNorthwind() {
            QStringLiteral("OrderID"));
     d.tick(QStringLiteral("Orders"), QStringLiteral("OrderID"));
     d.tick(QStringLiteral("Order Details"), QStringLiteral("Quantity"));
-    d.type(G::ColCriteria, QStringLiteral("Order Details"), QStringLiteral("Quantity"), QStringLiteral(">= 100"));
+    d.type(G::ColCriteria, QStringLiteral("Order Details"), QStringLiteral("Quantity"),
+           QStringLiteral(">= 100"));
     dlg.findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.SQLLines(),
