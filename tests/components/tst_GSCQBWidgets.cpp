@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -322,6 +323,17 @@ void tst_GSCQBWidgets::movingABoxMovesItsLinks() {
     QCOMPARE(link->Bounds().right() + 1, 350);
     QCOMPARE(link->Placement().Y2, GSCQBLinkGeometry::FieldRowY(o->Bounds(), 2));
     QVERIFY(o->Active());
+    // Sizing by the bottom-right edge: the list follows the box and the link its new right edge.
+    TGSCQBTable* left = b.box(QStringLiteral("Customers"));
+    const QSize oldSize = c->Bounds().size();
+    const QPoint corner(left->width() - 2, left->height() - 2);
+    QTest::mousePress(left, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(left, corner + QPoint(40, 30));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, corner + QPoint(40, 30));
+    QCOMPARE(c->Bounds().size(), oldSize + QSize(40, 30));
+    QCOMPARE(left->size(), c->Bounds().size());
+    QCOMPARE(left->FieldList()->height(), left->height() - 24);
+    QCOMPARE(link->Bounds().left(), c->Bounds().right() + 1);
 }
 
 void tst_GSCQBWidgets::clickOnTheBandOpensTheLinkMenu() {
@@ -345,8 +357,12 @@ void tst_GSCQBWidgets::clickOnTheBandOpensTheLinkMenu() {
     QVERIFY(action("miAllFromTable2")->isChecked());
     menu->hide();
 
-    // The hint names both ends.
+    // The hint names both ends, and shows over the band.
     QCOMPARE(link->Hint(), QStringLiteral("'Customers'.'CustomerID' = 'Orders'.'CustomerID'"));
+    const QPoint middle = Bench::bandMiddle(link);
+    QHelpEvent tip(QEvent::ToolTip, middle, b.area->canvas()->mapToGlobal(middle));
+    QApplication::sendEvent(b.area->canvas(), &tip);
+    QTRY_COMPARE(QToolTip::text(), link->Hint());
     // "Remove" takes the link away.
     action("miUnlink")->trigger();
     QCOMPARE(b.area->model()->LinkCount(), 0);

@@ -204,6 +204,11 @@ void tst_formQueryBuilder::hintFollowsTheWorkArea() {
     QCOMPARE(hint->text(), QStringLiteral("Join tables by dragging from one field  name in one table to the "
                                           "matching field in another table "));
     QVERIFY(hint->isVisible());
+    // A double-click makes it vanish; so does the first link, for good.
+    QTest::mouseDClick(hint, Qt::LeftButton);
+    QVERIFY(!hint->isVisible());
+    QTest::mouseDClick(hint, Qt::LeftButton); // (what the toggle does to a hidden label)
+    QVERIFY(hint->isVisible());
     d.link(QStringLiteral("Customers"), QStringLiteral("CustomerID"), QStringLiteral("Orders"),
            QStringLiteral("CustomerID"));
     QCoreApplication::processEvents();
