@@ -340,6 +340,18 @@ void tst_formQueryBuilder::testSqlReportsAndRestoresTheCursor() {
              qPrintable(m_dialogs.texts().first()));
     QCOMPARE(CursorStackDepth(), 0);
     QCOMPARE(ScreenCursor(), crDefault);
+    // Criteria are taken verbatim, so a second statement can ride on them: the statement check stops it
+    // before the database sees it.
+    d.type(G::ColCriteria, QStringLiteral("Big1001"), QStringLiteral("n"),
+           QStringLiteral("> 0; DELETE FROM Big1000"));
+    m_dialogs.clear();
+    test->click();
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QVERIFY(m_dialogs.texts().first() != QStringLiteral("SQL is good"));
+    AdoConnection check;
+    openSqlite(check);
+    QCOMPARE(rowsOf(check, {QStringLiteral("select count(*) from Big1000")}), QStringList{QStringLiteral("1000")});
+    QCOMPARE(CursorStackDepth(), 0);
 }
 
 void tst_formQueryBuilder::showDataAsksAboveThousandRows_data() {
