@@ -130,8 +130,8 @@ TGSCQBWorkArea::~TGSCQBWorkArea() {
     const auto boxes = m_boxes.values();
     m_boxes.clear();
     qDeleteAll(boxes);
-    if (m_tableList)
-        m_tableList->viewport()->removeEventFilter(this);
+    if (m_tableListViewport)
+        m_tableListViewport->removeEventFilter(this);
 }
 
 QWidget* TGSCQBWorkArea::canvas() const {
@@ -152,9 +152,10 @@ void TGSCQBWorkArea::SetFieldGrid(TGSCQBGrid* grid) {
 }
 
 void TGSCQBWorkArea::SetTableList(QListWidget* list, int dragThreshold) {
-    if (m_tableList)
-        m_tableList->viewport()->removeEventFilter(this);
+    if (m_tableListViewport)
+        m_tableListViewport->removeEventFilter(this);
     m_tableList = list;
+    m_tableListViewport = list ? list->viewport() : nullptr;
     m_dragThreshold = dragThreshold;
     if (!list) {
         m_model->TableList = nullptr;
@@ -175,7 +176,7 @@ void TGSCQBWorkArea::SetTableList(QListWidget* list, int dragThreshold) {
 }
 
 bool TGSCQBWorkArea::eventFilter(QObject* watched, QEvent* event) {
-    if (m_tableList && watched == m_tableList->viewport()) {
+    if (watched && watched == m_tableListViewport.data()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             m_listPressed = e->button() == Qt::LeftButton;

@@ -107,6 +107,9 @@ private:
     TGSCQBWorkAreaCanvas* m_canvas;                       //!< the surface
     QPointer<TGSCQBGrid> m_fieldGrid;                     //!< the column grid
     QPointer<QListWidget> m_tableList;                    //!< the table list
+    //! The table list's viewport, watched for drags; compared, never cast, since it is still watched while
+    //! the list is being destroyed.
+    QPointer<QWidget> m_tableListViewport;
     int m_dragThreshold = 20;                             //!< pixels before a table list drag starts
     QPoint m_listPressPos;                                //!< where the left button went down on the list
     bool m_listPressed = false;                           //!< left button held on the list

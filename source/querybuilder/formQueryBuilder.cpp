@@ -194,6 +194,11 @@ TfrmQueryBuilder::TfrmQueryBuilder(QWidget* owner)
 }
 
 TfrmQueryBuilder::~TfrmQueryBuilder() {
+    // The children go after this body: none of their last events may reach a dialog that is going.
+    lbxTables->viewport()->removeEventFilter(this);
+    lbxTables->removeEventFilter(this);
+    workarea->viewport()->removeEventFilter(this);
+    lblWorkAreaHint->removeEventFilter(this);
     // The models must not call back into a dialog that is going.
     TGSCQBWorkAreaModel* area = workarea->model();
     area->OnChange = nullptr;
