@@ -363,6 +363,17 @@ void tst_GSCQBWidgets::clickOnTheBandOpensTheLinkMenu() {
     QHelpEvent tip(QEvent::ToolTip, middle, b.area->canvas()->mapToGlobal(middle));
     QApplication::sendEvent(b.area->canvas(), &tip);
     QTRY_COMPARE(QToolTip::text(), link->Hint());
+    // A handler of the work area may take the menu over; it gets the point in link coordinates.
+    QPoint handledAt;
+    b.area->OnLinkPopupMenu = [&](QObject* sender, const QPoint& pos, bool& handled) {
+        QCOMPARE(sender, view);
+        handledAt = pos;
+        handled = true;
+    };
+    QTest::mouseClick(b.area->canvas(), Qt::LeftButton, {}, middle);
+    QCOMPARE(handledAt, middle - link->Bounds().topLeft());
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
     // "Remove" takes the link away.
     action("miUnlink")->trigger();
     QCOMPARE(b.area->model()->LinkCount(), 0);
