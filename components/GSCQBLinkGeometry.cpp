@@ -9,15 +9,20 @@
 
 namespace GSCQBLinkGeometry {
 
-int FieldRowY(const QRect& box, int position) {
+int FieldRowY(const QRect& box, int position, int topIndex) {
     constexpr int listTop = TGSCQBTableModel::ListTop;
     constexpr int itemHeight = TGSCQBTableModel::ItemHeight;
-    const int inClient = std::min(box.height() - 10, listTop + position * itemHeight + itemHeight / 2 + 1);
+    // The end sits on the row the user linked as the list shows it now: the rows above the first visible
+    // one are scrolled away, so a row out of sight attaches at the nearest visible row.
+    const int listHeight = box.height() - 24;
+    const int visibleRows = std::max(1, (listHeight + itemHeight - 1) / itemHeight); // a cut row counts
+    const int shown = std::clamp(position - topIndex, 0, visibleRows - 1);
+    const int inClient = std::min(box.height() - 10, listTop + shown * itemHeight + itemHeight / 2 + 1);
     return box.top() + inClient;
 }
 
 TGSCQBLinkPlacement Place(const QRect& box1, int field1Index, const QRect& box2, int field2Index,
-                          bool sameBox, int horzSide) {
+                          bool sameBox, int horzSide, int topIndex1, int topIndex2) {
     TGSCQBLinkPlacement p;
     const int l1 = box1.left();
     const int r1 = box1.left() + box1.width();
@@ -58,8 +63,8 @@ TGSCQBLinkPlacement Place(const QRect& box1, int field1Index, const QRect& box2,
         p.HorzSide = 4;
     }
 
-    p.Y1 = FieldRowY(box1, field1Index);
-    p.Y2 = FieldRowY(box2, field2Index);
+    p.Y1 = FieldRowY(box1, field1Index, topIndex1);
+    p.Y2 = FieldRowY(box2, field2Index, topIndex2);
     int top = 0;
     int bottom = 0;
     if (p.Y1 < p.Y2) {

@@ -30,16 +30,17 @@ namespace GSCQBLinkGeometry {
 //! Horizontal reach of a link beyond a box's right edge.
 inline constexpr int Reach = 15;
 
-//! Height, in work-area coordinates, at which a link attaches to field row `position` of a box (the box's
-//! list top and row height are those of TGSCQBTableModel). A row below the box's bottom attaches at the
-//! bottom (box height - 10); the list's scroll offset is not used.
-[[nodiscard]] int FieldRowY(const QRect& box, int position);
+//! Height, in work-area coordinates, at which a link attaches to field row `position` of a box whose list
+//! shows item `topIndex` first (the box's list top and row height are those of TGSCQBTableModel). A row
+//! scrolled out of sight attaches at the nearest visible row, and never below the box's bottom - 10.
+[[nodiscard]] int FieldRowY(const QRect& box, int position, int topIndex = 0);
 
 //! Places a link between field `field1Index` of box1 and field `field2Index` of box2. For a link inside one
 //! box
 //! (`sameBox`), `horzSide` is kept as given.
 [[nodiscard]] TGSCQBLinkPlacement Place(const QRect& box1, int field1Index, const QRect& box2,
-                                        int field2Index, bool sameBox, int horzSide);
+                                        int field2Index, bool sameBox, int horzSide, int topIndex1 = 0,
+                                        int topIndex2 = 0);
 
 //! The four points of the line in a link of width W and height H.
 [[nodiscard]] TGSCQBLinkPoints PaintPoints(int width, int height, bool sameBox, int horzSide, int vertSide);

@@ -123,7 +123,8 @@ void TGSCQBLinkModel::UpdateHint() {
 
 void TGSCQBLinkModel::UpdatePosition() {
     m_placement = GSCQBLinkGeometry::Place(m_table1->Bounds(), std::max(m_field1Index, 0), m_table2->Bounds(),
-                                           std::max(m_field2Index, 0), SameBox(), m_placement.HorzSide);
+                                           std::max(m_field2Index, 0), SameBox(), m_placement.HorzSide,
+                                           m_table1->TopIndex(), m_table2->TopIndex());
     Q_EMIT changed();
 }
 

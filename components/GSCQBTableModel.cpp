@@ -119,6 +119,8 @@ void TGSCQBTableModel::SetTopIndex(int index) {
         return;
     m_topIndex = clamped;
     Q_EMIT changed();
+    // The link ends follow the rows they join.
+    m_workArea->UpdateLinkPositions(this);
 }
 
 int TGSCQBTableModel::ItemAtY(int y) const {

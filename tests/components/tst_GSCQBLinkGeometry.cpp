@@ -73,18 +73,24 @@ void tst_GSCQBLinkGeometry::horizontalSpan() {
 
 void tst_GSCQBLinkGeometry::fieldRowY_data() {
     QTest::addColumn<int>("position");
+    QTest::addColumn<int>("topIndex");
     QTest::addColumn<int>("y");
     // Box at top 10, 100 high: row p is at 18 + 13p + 7 in the box, at most 90.
-    QTest::newRow("star_row") << 0 << 10 + 25;
-    QTest::newRow("third_row") << 2 << 10 + 51;
-    QTest::newRow("last_row_that_fits") << 5 << 10 + 90;
-    QTest::newRow("row_below_bottom_attaches_at_bottom") << 12 << 10 + 90;
+    QTest::newRow("star_row") << 0 << 0 << 10 + 25;
+    QTest::newRow("third_row") << 2 << 0 << 10 + 51;
+    QTest::newRow("last_row_that_fits") << 5 << 0 << 10 + 90;
+    QTest::newRow("row_below_bottom_attaches_at_bottom") << 12 << 0 << 10 + 90;
+    // A scrolled list: the end sits on the row as shown, and a row scrolled away on the nearest shown one.
+    QTest::newRow("scrolled_row_drawn_where_shown") << 7 << 5 << 10 + 51;
+    QTest::newRow("row_scrolled_above_attaches_at_first_shown") << 1 << 3 << 10 + 25;
+    QTest::newRow("row_scrolled_below_attaches_at_last_shown") << 12 << 2 << 10 + 90;
 }
 
 void tst_GSCQBLinkGeometry::fieldRowY() {
     QFETCH(int, position);
+    QFETCH(int, topIndex);
     QFETCH(int, y);
-    QCOMPARE(FieldRowY(QRect(40, 10, 127, 100), position), y);
+    QCOMPARE(FieldRowY(QRect(40, 10, 127, 100), position, topIndex), y);
 }
 
 void tst_GSCQBLinkGeometry::verticalSpanAndBounds() {
