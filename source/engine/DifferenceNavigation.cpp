@@ -4,7 +4,6 @@
 #include "ResultTable.h"
 #include "UComparer.h"
 
-
 bool StepToDifference(const TComparer& comparer, ResultTable& table, bool isRight, StepDirection direction) {
     const bool forward = direction == StepDirection::Next;
     if (forward ? table.eof() : table.bof())

@@ -1336,8 +1336,8 @@ void ResultTable::enableControls() {
     // Flags are cleared before anything is emitted: a receiver may start the next change at once.
     const bool rows = m_rowsChanging;
     const int valuesRow = m_pendingValuesRow, valuesField = m_pendingValuesField;
-    const bool current = m_pendingCurrent &&
-                         (rows || m_pos != m_batchStartPos || currentStorageRow() != m_batchStartRow);
+    const bool current =
+        m_pendingCurrent && (rows || m_pos != m_batchStartPos || currentStorageRow() != m_batchStartRow);
     m_rowsChanging = false;
     m_pendingCurrent = false;
     m_pendingValuesRow = m_pendingValuesField = -2;
