@@ -1,11 +1,11 @@
 // The Comparison page.
 #include "frameCompare.h"
 
-#include "CompareGridModel.h"
 #include "DifferenceNavigation.h"
 #include "ERirivar.h"
 #include "ExceptionGuard.h"
 #include "ResultTable.h"
+#include "ResultTableModel.h"
 #include "Utils.h"
 #include "formShowTwoFields.h"
 
@@ -39,25 +39,6 @@ const QString selectGrouping = QStringLiteral("<Select Grouping>");
 const QString clearGroupingText = QStringLiteral("<Clear Grouping>");
 const QString selectTotaling = QStringLiteral("<Select Totaling>");
 
-//! Holds a table's display batching raised for the lifetime of the scope, on every path.
-class BatchScope {
-public:
-    explicit BatchScope(ResultTable* table)
-        : m_table(table) {
-        if (m_table)
-            m_table->disableControls();
-    }
-    ~BatchScope() {
-        if (m_table)
-            m_table->enableControls();
-    }
-    BatchScope(const BatchScope&) = delete;
-    BatchScope& operator=(const BatchScope&) = delete;
-
-private:
-    ResultTable* m_table;
-};
-
 //! Sets a flag for the lifetime of the scope and clears it afterwards, whatever happens.
 class FlagScope {
 public:
@@ -89,7 +70,7 @@ bool isNumericKind(FieldKind kind) {
 
 //! Colours of a row state: blue on grey for one-sided rows, green on white for matching, red on grey for
 //! different.
-CompareGridModel::RowColours coloursOf(RowState state) {
+ResultTableModel::RowColours coloursOf(RowState state) {
     const QColor grey(210, 210, 210);
     switch (state) {
     case Matching:
@@ -341,11 +322,11 @@ void TframCompare::buildSideBySide() {
     connectGrid(grdgroupRight, cdsGroupRight, true);
 
     // Row colours: the comparer's state of the painted row, read by storage row (no key text is built).
-    modelOf(grdDetailLeft)->setRowColourHook([this](int storageRow) {
-        return coloursOf(Comparer->DisplayStateOfRow(*cdsDetailLeft, storageRow, false));
+    modelOf(grdDetailLeft)->setRowColourHook([this](const ResultTable& table, int storageRow) {
+        return coloursOf(Comparer->DisplayStateOfRow(table, storageRow, false));
     });
-    modelOf(grdDetailRight)->setRowColourHook([this](int storageRow) {
-        return coloursOf(Comparer->DisplayStateOfRow(*cdsDetailRight, storageRow, true));
+    modelOf(grdDetailRight)->setRowColourHook([this](const ResultTable& table, int storageRow) {
+        return coloursOf(Comparer->DisplayStateOfRow(table, storageRow, true));
     });
 
     // The two summary panels keep one height.
@@ -399,64 +380,41 @@ void TframCompare::buildLegend() {
 }
 
 void TframCompare::connectGrid(QTableView* grid, ResultTable* table, bool isRight) {
-    auto* model = new CompareGridModel(table, grid);
-    grid->setModel(model);
+    // The adapter shows the table; the binding keeps the grid's current row and the table's cursor in step.
+    auto* model = new ResultTableModel(table, grid);
+    new ResultTableViewBinding(grid, model);
     const bool isDetail = table == cdsDetailLeft || table == cdsDetailRight;
 
-    // The grid's current row follows the table's cursor; a row the user picks moves the cursor.
-    connect(table, &ResultTable::dataChanged, this, Guarded([this, grid, table, isRight, isDetail](int field) {
-                if (field >= 0)
-                    return;
-                tableCursorMoved(grid, table, isRight);
+    connect(table, &ResultTable::currentChanged, this, Guarded([this, grid, table, isRight, isDetail](int) {
                 if (isDetail) {
-                    if (table == cdsDetailLeft && grid->hasFocus())
-                        followOtherSide(*cdsDetailLeft, false);
-                    else if (table == cdsDetailRight && grid->hasFocus())
-                        followOtherSide(*cdsDetailRight, true);
+                    // Only the grid the user works in drives the other one.
+                    if (grid->hasFocus())
+                        followOtherSide(*table, isRight);
                     ShowDifferences();
                 } else {
                     summaryCursorMoved(isRight);
                 }
             }));
-    connect(table, &ResultTable::rowsChanged, this, Guarded([this, grid, table] {
+    connect(table, &ResultTable::visibleRowsChanged, this, Guarded([this, grid, table] {
                 if (table->Active())
                     fitColumns(grid, *table);
             }));
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            Guarded([this, grid, table, isDetail](const QModelIndex& current, const QModelIndex& previous) {
-                if (m_movingGrid || !current.isValid())
-                    return;
-                if (current.row() != previous.row() || !previous.isValid()) {
-                    if (table->Active() && current.row() != table->currentPosition())
-                        table->setCurrentPosition(current.row());
-                }
-                if (isDetail && current.column() != previous.column()) {
+    if (isDetail)
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                Guarded([this, grid](const QModelIndex& current, const QModelIndex& previous) {
+                    if (!current.isValid() || current.column() == previous.column())
+                        return;
                     if (grid == grdDetailLeft)
                         SyncColumn(grdDetailLeft, grdDetailRight);
                     else
                         SyncColumn(grdDetailRight, grdDetailLeft);
-                }
-            }));
+                }));
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             Guarded([this, grid](int section) { gridSortOnTitleClick(grid, section); }));
 }
 
-CompareGridModel* TframCompare::modelOf(QTableView* grid) const {
-    return static_cast<CompareGridModel*>(grid->model());
-}
-
-void TframCompare::tableCursorMoved(QTableView* grid, ResultTable* table, bool /*isRight*/) {
-    FlagScope moving(m_movingGrid);
-    const int row = table->Active() ? table->currentPosition() : -1;
-    auto* model = modelOf(grid);
-    if (row < 0 || row >= model->rowCount()) {
-        return;
-    }
-    const int column = std::max(0, grid->currentIndex().column());
-    const QModelIndex index = model->index(row, std::min(column, model->columnCount() - 1));
-    if (grid->currentIndex() != index)
-        grid->setCurrentIndex(index);
-    grid->scrollTo(index);
+ResultTableModel* TframCompare::modelOf(QTableView* grid) const {
+    return static_cast<ResultTableModel*>(grid->model());
 }
 
 void TframCompare::fitColumns(QTableView* grid, const ResultTable& table) {
@@ -491,40 +449,6 @@ void TframCompare::SetSideBySideVisible(bool visible) {
     stack->setCurrentWidget(visible ? pnlSideBySide : static_cast<QWidget*>(lblLeftWarn));
 }
 
-void TframCompare::copyResult(const ResultTable& source, ResultTable& target) {
-    // A copy of what the page holds, table to table: no query runs again.
-    QList<FieldDef> defs;
-    for (int f = 0; f < source.fieldCount(); ++f)
-        defs.append(FieldDef{source.fieldName(f), source.fieldKind(f), source.fieldSize(f), source.fieldRequired(f)});
-    target.loadBegin(defs);
-    const int rows = source.storageRowCount();
-    target.loadReserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int f = 0; f < defs.size(); ++f) {
-            if (source.isNull(r, f)) {
-                target.loadNull(f);
-                continue;
-            }
-            switch (storageOf(defs[f].kind)) {
-            case FieldStorage::Integer:
-                target.loadInt(f, source.integerColumn(f)[size_t(r)]);
-                break;
-            case FieldStorage::Float:
-                target.loadFloat(f, source.floatColumn(f)[size_t(r)]);
-                break;
-            case FieldStorage::DateTime:
-                target.loadDateTime(f, source.asDateTime(r, f));
-                break;
-            case FieldStorage::Text:
-                target.loadText(f, source.textView(r, f));
-                break;
-            }
-        }
-        target.loadEndRow();
-    }
-    target.loadEnd();
-}
-
 void TframCompare::ApplyDisplayFormats(ResultTable& table) {
     for (int f = 0; f < table.fieldCount(); ++f) {
         const FieldKind kind = table.fieldKind(f);
@@ -548,8 +472,8 @@ void TframCompare::clearAnswers() {
 bool TframCompare::RunComparison() {
     QString failure;
     {
-        BatchScope batchLeft(cdsDetailLeft);
-        BatchScope batchRight(cdsDetailRight);
+        const ResultTable::DisplayBatch batchLeft(*cdsDetailLeft);
+        const ResultTable::DisplayBatch batchRight(*cdsDetailRight);
         SetSideBySideVisible(true);
         try {
             // A new comparison starts ungrouped: the old group column may not exist in the new results.
@@ -561,8 +485,9 @@ bool TframCompare::RunComparison() {
             // its new answers, so no row is filtered by the previous comparison's answers.
             cdsDetailLeft->setFiltered(false);
             cdsDetailRight->setFiltered(false);
-            copyResult(*LeftQuery, *cdsDetailLeft);
-            copyResult(*RightQuery, *cdsDetailRight);
+            // A copy of what the pages hold, table to table (text values shared): no query runs again.
+            cdsDetailLeft->copyFrom(*LeftQuery);
+            cdsDetailRight->copyFrom(*RightQuery);
             ApplyDisplayFormats(*cdsDetailLeft);
             ApplyDisplayFormats(*cdsDetailRight);
             Comparer->CompareTables(cdsDetailLeft, cdsDetailRight, cbxMatchByFieldName->isChecked());
@@ -582,6 +507,8 @@ bool TframCompare::RunComparison() {
             cdsDetailRight->setFiltered(true);
             cdsDetailLeft->first();
             cdsDetailRight->first();
+            modelOf(grdDetailLeft)->refreshColours();
+            modelOf(grdDetailRight)->refreshColours();
             FillGroupFields();
             FillTotalFields();
         } catch (...) {
@@ -660,7 +587,7 @@ bool TframCompare::RightFilterRecord(int storageRow) const {
 }
 
 void TframCompare::refilter(ResultTable& table) {
-    BatchScope batch(&table);
+    const ResultTable::DisplayBatch batch(table);
     table.setFiltered(false);
     table.setFiltered(true);
 }
@@ -965,8 +892,8 @@ void TframCompare::cboGroupByFieldChange() {
 void TframCompare::ApplyGrouping() {
     GroupFieldLeft = cboGroupByField->currentIndex() > 0 ? cboGroupByField->currentData().toInt() : -1;
     const int totalLeft = cboTotalByField->currentIndex() > 0 ? cboTotalByField->currentData().toInt() : -1;
-    BatchScope batchLeft(cdsDetailLeft);
-    BatchScope batchRight(cdsDetailRight);
+    const ResultTable::DisplayBatch batchLeft(*cdsDetailLeft);
+    const ResultTable::DisplayBatch batchRight(*cdsDetailRight);
     if (GroupFieldLeft < 0 || !cdsDetailLeft->Active()) {
         GroupFieldLeft = -1;
         cdsGroupLeft->close();
@@ -1002,7 +929,7 @@ void TframCompare::BuildSummary(ResultTable& detail, ResultTable& summary, int t
     Q_ASSERT_X(totalField < detail.fieldCount(), "frameCompare", "Total Field No is too large for dataset");
     const bool wantTotal = totalField >= 0;
     std::vector<int>& groupOfRow = isRight ? m_groupOfRowRight : m_groupOfRowLeft;
-    BatchScope batchSummary(&summary);
+    const ResultTable::DisplayBatch batchSummary(summary);
     try {
         // One hashing pass gives every detail row its group (the summary's storage row); a null value is a
         // group of its own, apart from the empty text.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class CompareGridModel;
+class ResultTableModel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -69,8 +69,7 @@ private:
     void buildSideBySide();
     void buildLegend();
     void connectGrid(QTableView* grid, ResultTable* table, bool isRight);
-    [[nodiscard]] CompareGridModel* modelOf(QTableView* grid) const;
-    void copyResult(const ResultTable& source, ResultTable& target);
+    [[nodiscard]] ResultTableModel* modelOf(QTableView* grid) const;
     void ApplyDisplayFormats(ResultTable& table);
     void fitColumns(QTableView* grid, const ResultTable& table);
     [[nodiscard]] int CountCommonFieldNames() const;
@@ -80,7 +79,6 @@ private:
     void clearAnswers();
 
     // difference browsing
-    void tableCursorMoved(QTableView* grid, ResultTable* table, bool isRight);
     void followOtherSide(ResultTable& from, bool fromRight);
     void ShowDifferences();
     void SyncColumn(QTableView* from, QTableView* to);
@@ -120,7 +118,6 @@ private:
     std::vector<int> m_rowOfLineLeft, m_rowOfLineRight;
     //! Per side while grouped: the group (summary storage row) of each detail storage row.
     std::vector<int> m_groupOfRowLeft, m_groupOfRowRight;
-    bool m_movingGrid = false; //!< the table moved the grid's cursor (not the user)
 
     // --- controls ------------------------------------------------------------------------------------------
     QWidget* CoolBar1 = nullptr;

@@ -431,7 +431,7 @@ void tst_frameCompare::noCommonFieldNames() {
     const QList<FieldDef> leftDefs{fd("A"), fd("B")};
     const QList<FieldDef> rightDefs{fd("C"), fd("D")};
     QVERIFY(compare(leftDefs, {{"k", "1"}}, rightDefs, {{"k", "1"}}));
-    QSignalSpy reloads(m_frame->findChild<ResultTable*>(QStringLiteral("cdsDetailLeft")), &ResultTable::rowsChanged);
+    QSignalSpy reloads(m_frame->findChild<ResultTable*>(QStringLiteral("cdsDetailLeft")), &ResultTable::visibleRowsChanged);
     m_dialogs->clear();
     auto* box = child<QCheckBox>("cbxMatchByFieldName");
     box->click();
