@@ -418,15 +418,18 @@ ResultTableModel* TframCompare::modelOf(QTableView* grid) const {
 }
 
 void TframCompare::fitColumns(QTableView* grid, const ResultTable& table) {
+    // Wide enough for the title and the first rows' texts, at most the field's display width (20
+    // characters unless the field says otherwise; digits are the widest common characters).
     const QFontMetrics metrics(grid->font());
-    const int charWidth = metrics.averageCharWidth();
+    const int charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int padding = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 12;
     const int rows = std::min(table.recordCount(), 50);
     for (int f = 0; f < table.fieldCount(); ++f) {
         const int widest = (table.DisplayWidth(f) > 0 ? std::min(table.DisplayWidth(f), 30) : 20) * charWidth;
         int width = metrics.horizontalAdvance(table.fieldName(f));
         for (int r = 0; r < rows && width < widest; ++r)
             width = std::max(width, metrics.horizontalAdvance(table.displayText(table.storageRowAt(r), f)));
-        grid->setColumnWidth(f, std::clamp(width, 3 * charWidth, widest) + 14);
+        grid->setColumnWidth(f, std::clamp(width, 3 * charWidth, widest) + padding);
     }
 }
 
