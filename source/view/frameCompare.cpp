@@ -33,7 +33,8 @@
 
 namespace {
 
-const QString gridHint = QStringLiteral("Press 2 to compare two fields, U goes to up to next difference and D goes down.");
+const QString gridHint =
+    QStringLiteral("Press 2 to compare two fields, U goes to up to next difference and D goes down.");
 const QString notInitialised = QStringLiteral("Queries not yet initialised.");
 const QString selectGrouping = QStringLiteral("<Select Grouping>");
 const QString clearGroupingText = QStringLiteral("<Clear Grouping>");
@@ -222,22 +223,24 @@ void TframCompare::buildToolbar() {
         mnuFormat->addAction(action);
         return action;
     };
-    mnuFormatCasesensitive = makeItem(QStringLiteral("mnuFormatCasesensitive"), QStringLiteral("Case Sensitive"),
-                                      QStringLiteral("Differences in upper and lower case will be ignored."), true);
+    mnuFormatCasesensitive =
+        makeItem(QStringLiteral("mnuFormatCasesensitive"), QStringLiteral("Case Sensitive"),
+                 QStringLiteral("Differences in upper and lower case will be ignored."), true);
     mnuFormatDateTimeFormat =
         makeItem(QStringLiteral("mnuFormatDateTimeFormat"), QStringLiteral("Date time format"), {}, false);
     mnuFormatNumberFormat =
         makeItem(QStringLiteral("mnuFormatNumberFormat"), QStringLiteral("Number Format"), {}, false);
-    mnuFormatWhiteSpace = makeItem(QStringLiteral("mnuFormatWhiteSpace"), QStringLiteral("Trim white space"),
-                                   QStringLiteral("Differences in spaces, tabs and new lines will be ignored."), true);
+    mnuFormatWhiteSpace =
+        makeItem(QStringLiteral("mnuFormatWhiteSpace"), QStringLiteral("Trim white space"),
+                 QStringLiteral("Differences in spaces, tabs and new lines will be ignored."), true);
     tbnFormat->setMenu(mnuFormat);
     tbnFormat->setPopupMode(QToolButton::InstantPopup);
 
     ToolBar1->addSeparator();
     cbxMatchByFieldName = new QCheckBox(QStringLiteral("Match By Field"), ToolBar1);
     cbxMatchByFieldName->setObjectName(QStringLiteral("cbxMatchByFieldName"));
-    cbxMatchByFieldName->setToolTip(
-        QStringLiteral("You can match the two queries by field name or by position. See Help file for details."));
+    cbxMatchByFieldName->setToolTip(QStringLiteral(
+        "You can match the two queries by field name or by position. See Help file for details."));
     ToolBar1->addWidget(cbxMatchByFieldName);
     ToolBar1->addSeparator();
     cbxHideMatching = new QCheckBox(QStringLiteral("Hide matching"), ToolBar1);
@@ -262,13 +265,16 @@ void TframCompare::buildToolbar() {
     connect(mnuFormatCasesensitive, &QAction::triggered, this,
             Guarded([this] { mnuFormatCasesensitiveClick(); }));
     connect(mnuFormatWhiteSpace, &QAction::triggered, this, Guarded([this] { mnuFormatWhiteSpaceClick(); }));
-    connect(mnuFormatNumberFormat, &QAction::triggered, this, Guarded([this] { mnuFormatNumberFormatClick(); }));
+    connect(mnuFormatNumberFormat, &QAction::triggered, this,
+            Guarded([this] { mnuFormatNumberFormatClick(); }));
     connect(mnuFormatDateTimeFormat, &QAction::triggered, this,
             Guarded([this] { mnuFormatDateTimeFormatClick(); }));
     connect(cbxMatchByFieldName, &QCheckBox::toggled, this, Guarded([this] { cbxMatchByFieldNameClick(); }));
     connect(cbxHideMatching, &QCheckBox::toggled, this, Guarded([this] { cbxHideMatchingClick(); }));
-    connect(cboGroupByField, &QComboBox::currentIndexChanged, this, Guarded([this] { cboGroupByFieldChange(); }));
-    connect(cboTotalByField, &QComboBox::currentIndexChanged, this, Guarded([this] { cboGroupByFieldChange(); }));
+    connect(cboGroupByField, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { cboGroupByFieldChange(); }));
+    connect(cboTotalByField, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { cboGroupByFieldChange(); }));
 }
 
 void TframCompare::buildSideBySide() {
@@ -281,10 +287,10 @@ void TframCompare::buildSideBySide() {
     SplitterMiddle->setChildrenCollapsible(false);
     layout->addWidget(SplitterMiddle);
 
-    auto makeSide = [this](const QString& sideName, const QString& splitterName, const QString& groupPanelName,
-                           const QString& groupGridName, const QString& detailGridName, QWidget*& side,
-                           QSplitter*& splitter, QWidget*& groupPanel, QTableView*& groupGrid,
-                           QTableView*& detailGrid) {
+    auto makeSide = [this](const QString& sideName, const QString& splitterName,
+                           const QString& groupPanelName, const QString& groupGridName,
+                           const QString& detailGridName, QWidget*& side, QSplitter*& splitter,
+                           QWidget*& groupPanel, QTableView*& groupGrid, QTableView*& detailGrid) {
         side = new QWidget(SplitterMiddle);
         side->setObjectName(sideName);
         auto* sideLayout = new QVBoxLayout(side);
@@ -308,11 +314,11 @@ void TframCompare::buildSideBySide() {
         SplitterMiddle->addWidget(side);
     };
     makeSide(QStringLiteral("pnlLeft"), QStringLiteral("SplitterLeft"), QStringLiteral("pnlGroup1"),
-             QStringLiteral("grdGroupLeft"), QStringLiteral("grdDetailLeft"), pnlLeft, SplitterLeft, pnlGroup1,
-             grdGroupLeft, grdDetailLeft);
+             QStringLiteral("grdGroupLeft"), QStringLiteral("grdDetailLeft"), pnlLeft, SplitterLeft,
+             pnlGroup1, grdGroupLeft, grdDetailLeft);
     makeSide(QStringLiteral("pnlRight"), QStringLiteral("SplitterRight"), QStringLiteral("pnlGroup2"),
-             QStringLiteral("grdgroupRight"), QStringLiteral("grdDetailRight"), pnlRight, SplitterRight, pnlGroup2,
-             grdgroupRight, grdDetailRight);
+             QStringLiteral("grdgroupRight"), QStringLiteral("grdDetailRight"), pnlRight, SplitterRight,
+             pnlGroup2, grdgroupRight, grdDetailRight);
     SplitterMiddle->setStretchFactor(0, 1);
     SplitterMiddle->setStretchFactor(1, 1);
 
@@ -330,8 +336,10 @@ void TframCompare::buildSideBySide() {
     });
 
     // The two summary panels keep one height.
-    connect(SplitterLeft, &QSplitter::splitterMoved, this, [this] { SplitterRight->setSizes(SplitterLeft->sizes()); });
-    connect(SplitterRight, &QSplitter::splitterMoved, this, [this] { SplitterLeft->setSizes(SplitterRight->sizes()); });
+    connect(SplitterLeft, &QSplitter::splitterMoved, this,
+            [this] { SplitterRight->setSizes(SplitterLeft->sizes()); });
+    connect(SplitterRight, &QSplitter::splitterMoved, this,
+            [this] { SplitterLeft->setSizes(SplitterRight->sizes()); });
 
     for (QTableView* grid : {grdDetailLeft, grdDetailRight})
         grid->installEventFilter(this);
@@ -361,8 +369,10 @@ void TframCompare::buildLegend() {
         label->setObjectName(name);
         layout->addWidget(label);
     };
-    addEntry(QStringLiteral("lblLegendMatching"), QColor(0, 255, 0), QStringLiteral("Matching keys and matching data"));
-    addEntry(QStringLiteral("lblLegendDifferent"), QColor(255, 0, 0), QStringLiteral("Matching key but different data"));
+    addEntry(QStringLiteral("lblLegendMatching"), QColor(0, 255, 0),
+             QStringLiteral("Matching keys and matching data"));
+    addEntry(QStringLiteral("lblLegendDifferent"), QColor(255, 0, 0),
+             QStringLiteral("Matching key but different data"));
     addEntry(QStringLiteral("lblLegendUnmatched"), QColor(0, 0, 255), QStringLiteral("Unmatched keys"));
     layout->addSpacing(16);
     lblDifferences = new QLabel(pnlBottom);
@@ -649,13 +659,16 @@ void TframCompare::mnuFormatDateTimeFormatClick() {
         // (no date or time letters), since every value would then compare equal.
         const QLocale locale;
         const QString probeA = locale.toString(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 7)), answer);
-        const QString probeB = locale.toString(QDateTime(QDate(2012, 11, 10), QTime(20, 21, 22, 345)), answer);
+        const QString probeB =
+            locale.toString(QDateTime(QDate(2012, 11, 10), QTime(20, 21, 22, 345)), answer);
         if (probeA == probeB) {
-            InfoBox(QStringLiteral("That is an invalid format. See the help file if needed"), ApplicationTitle());
+            InfoBox(QStringLiteral("That is an invalid format. See the help file if needed"),
+                    ApplicationTitle());
             continue;
         }
         const QString sample = locale.toString(QDateTime::currentDateTime(), answer);
-        if (!AskYesNo(QStringLiteral("Today would be shown as ") + sample, QStringLiteral("Confirmation required")))
+        if (!AskYesNo(QStringLiteral("Today would be shown as ") + sample,
+                      QStringLiteral("Confirmation required")))
             continue;
         Comparer->Options.SetDateTimeMask(answer);
         RunComparison();
@@ -780,8 +793,8 @@ void TframCompare::CompareSelectedFields() {
     const int rightRow = modelOf(grdDetailRight)->storageRowAt(right.row());
     if (leftRow < 0 || rightRow < 0)
         return;
-    ShowTwoFields(cdsDetailLeft->asString(leftRow, left.column()), cdsDetailRight->asString(rightRow, right.column()),
-                  this);
+    ShowTwoFields(cdsDetailLeft->asString(leftRow, left.column()),
+                  cdsDetailRight->asString(rightRow, right.column()), this);
 }
 
 int TframCompare::firstDifferingLeftColumn(int leftStorageRow) const {
@@ -970,8 +983,8 @@ void TframCompare::BuildSummary(ResultTable& detail, ResultTable& summary, int t
 
         // One bulk load of the summary table, then ordered by the group field.
         QList<FieldDef> defs;
-        defs.append(FieldDef{detail.fieldName(groupField), detail.fieldKind(groupField), detail.fieldSize(groupField),
-                             false});
+        defs.append(FieldDef{detail.fieldName(groupField), detail.fieldKind(groupField),
+                             detail.fieldSize(groupField), false});
         if (wantTotal)
             defs.append(FieldDef{QStringLiteral("total"), FieldKind::ftFloat, 0, false});
         summary.setIndexFieldNames(QString());

@@ -93,7 +93,8 @@ private:
     void FillTotalFields();
     void ApplyGrouping();
     void clearGrouping();
-    void BuildSummary(ResultTable& detail, ResultTable& summary, int totalField, int groupField, bool isRight);
+    void BuildSummary(ResultTable& detail, ResultTable& summary, int totalField, int groupField,
+                      bool isRight);
     void summaryCursorMoved(bool isRight);
     void updateGroupPanels();
 

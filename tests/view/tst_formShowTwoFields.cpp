@@ -25,12 +25,30 @@ void tst_formShowTwoFields::markFirstDifference_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("selected"); // selection in Memo1
 
-    QTest::newRow("differ_after_three") << "abcdef" << "abcxyz" << "3 characters match" << "abc";
-    QTest::newRow("identical_selects_all") << "same text" << "same text" << "Fields are identical" << "same text";
-    QTest::newRow("right_longer") << "abc" << "abcd" << "3 characters match" << "abc";
-    QTest::newRow("differ_at_first") << "x" << "y" << "0 characters match" << "";
-    QTest::newRow("empty_left") << "" << "x" << "0 characters match" << "";
-    QTest::newRow("both_empty") << "" << "" << "Fields are identical" << "";
+    QTest::newRow("differ_after_three") << "abcdef"
+                                        << "abcxyz"
+                                        << "3 characters match"
+                                        << "abc";
+    QTest::newRow("identical_selects_all") << "same text"
+                                           << "same text"
+                                           << "Fields are identical"
+                                           << "same text";
+    QTest::newRow("right_longer") << "abc"
+                                  << "abcd"
+                                  << "3 characters match"
+                                  << "abc";
+    QTest::newRow("differ_at_first") << "x"
+                                     << "y"
+                                     << "0 characters match"
+                                     << "";
+    QTest::newRow("empty_left") << ""
+                                << "x"
+                                << "0 characters match"
+                                << "";
+    QTest::newRow("both_empty") << ""
+                                << ""
+                                << "Fields are identical"
+                                << "";
 }
 
 void tst_formShowTwoFields::markFirstDifference() {

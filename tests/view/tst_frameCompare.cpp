@@ -205,7 +205,8 @@ void tst_frameCompare::layoutAndCaptions() {
     QCOMPARE(child<QToolButton>("tbnFormat")->menu(), child<QMenu>("mnuFormat"));
     QCOMPARE(child<QCheckBox>("cbxMatchByFieldName")->text(), QStringLiteral("Match By Field"));
     QCOMPARE(child<QCheckBox>("cbxMatchByFieldName")->toolTip(),
-             QStringLiteral("You can match the two queries by field name or by position. See Help file for details."));
+             QStringLiteral(
+                 "You can match the two queries by field name or by position. See Help file for details."));
     QCOMPARE(child<QCheckBox>("cbxHideMatching")->text(), QStringLiteral("Hide matching"));
     QVERIFY(child<QCheckBox>("cbxMatchByFieldName")->x() > lastX);
     QVERIFY(child<QCheckBox>("cbxHideMatching")->x() > child<QCheckBox>("cbxMatchByFieldName")->x());
@@ -227,7 +228,8 @@ void tst_frameCompare::layoutAndCaptions() {
     QCOMPARE(child<QWidget>("lblLegendMatchingLine")->palette().color(QPalette::Window), QColor(0, 255, 0));
     QCOMPARE(child<QWidget>("lblLegendDifferentLine")->palette().color(QPalette::Window), red);
     QCOMPARE(child<QWidget>("lblLegendUnmatchedLine")->palette().color(QPalette::Window), blue);
-    const QString hint = QStringLiteral("Press 2 to compare two fields, U goes to up to next difference and D goes down.");
+    const QString hint =
+        QStringLiteral("Press 2 to compare two fields, U goes to up to next difference and D goes down.");
     QCOMPARE(left()->toolTip(), hint);
     QCOMPARE(right()->toolTip(), hint);
     QCOMPARE(child<QLabel>("lblDifferences")->toolTip(),
@@ -406,8 +408,8 @@ void tst_frameCompare::dateTimeFormatRefuseNoYes() {
     QCOMPARE(shown[2].value, QStringLiteral("[---]")); // asked again with the answer kept
     QCOMPARE(shown[3].kind, ScriptedDialogService::Kind::YesNo);
     QCOMPARE(shown[3].caption, QStringLiteral("Confirmation required"));
-    QCOMPARE(shown[3].text,
-             QStringLiteral("Today would be shown as ") + QLocale().toString(QDate::currentDate(), QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(shown[3].text, QStringLiteral("Today would be shown as ") +
+                                QLocale().toString(QDate::currentDate(), QStringLiteral("yyyy-MM-dd")));
     QCOMPARE(shown[4].value, QStringLiteral("yyyy-MM-dd")); // No asks again with the answer kept
     QCOMPARE(shown[5].kind, ScriptedDialogService::Kind::YesNo);
 
@@ -431,7 +433,8 @@ void tst_frameCompare::noCommonFieldNames() {
     const QList<FieldDef> leftDefs{fd("A"), fd("B")};
     const QList<FieldDef> rightDefs{fd("C"), fd("D")};
     QVERIFY(compare(leftDefs, {{"k", "1"}}, rightDefs, {{"k", "1"}}));
-    QSignalSpy reloads(m_frame->findChild<ResultTable*>(QStringLiteral("cdsDetailLeft")), &ResultTable::visibleRowsChanged);
+    QSignalSpy reloads(m_frame->findChild<ResultTable*>(QStringLiteral("cdsDetailLeft")),
+                       &ResultTable::visibleRowsChanged);
     m_dialogs->clear();
     auto* box = child<QCheckBox>("cbxMatchByFieldName");
     box->click();
@@ -517,14 +520,30 @@ void tst_frameCompare::rowFollowing_data() {
     QTest::addColumn<QString>("target");   // key the user moves to
     QTest::addColumn<QString>("expected"); // key the follower stands on afterwards
 
-    QTest::newRow("left_to_partner") << "" << false << "1" << "5" << "5";
-    QTest::newRow("right_to_partner") << "" << true << "1" << "2" << "2";
-    QTest::newRow("left_only_key_follower_stays") << "" << false << "5" << "3" << "5";
-    QTest::newRow("right_only_key_follower_stays") << "" << true << "2" << "4" << "2";
-    QTest::newRow("after_sorting_the_follower") << "sort_right" << false << "1" << "5" << "5";
-    QTest::newRow("after_sorting_the_leader") << "sort_left" << false << "5" << "2" << "2";
-    QTest::newRow("under_hide_matching_left_only_stays") << "hide" << false << "2" << "3" << "2";
-    QTest::newRow("under_hide_matching_to_partner") << "hide" << true << "3" << "2" << "2";
+    QTest::newRow("left_to_partner") << "" << false << "1"
+                                     << "5"
+                                     << "5";
+    QTest::newRow("right_to_partner") << "" << true << "1"
+                                      << "2"
+                                      << "2";
+    QTest::newRow("left_only_key_follower_stays") << "" << false << "5"
+                                                  << "3"
+                                                  << "5";
+    QTest::newRow("right_only_key_follower_stays") << "" << true << "2"
+                                                   << "4"
+                                                   << "2";
+    QTest::newRow("after_sorting_the_follower") << "sort_right" << false << "1"
+                                                << "5"
+                                                << "5";
+    QTest::newRow("after_sorting_the_leader") << "sort_left" << false << "5"
+                                              << "2"
+                                              << "2";
+    QTest::newRow("under_hide_matching_left_only_stays") << "hide" << false << "2"
+                                                         << "3"
+                                                         << "2";
+    QTest::newRow("under_hide_matching_to_partner") << "hide" << true << "3"
+                                                    << "2"
+                                                    << "2";
 }
 
 void tst_frameCompare::rowFollowing() {
@@ -536,7 +555,8 @@ void tst_frameCompare::rowFollowing() {
     QVERIFY(compareFruit());
     if (setup == "sort_right" || setup == "sort_left") {
         // NAME descending keys: right (apple, fig, kiwi, pear) = 1, 5, 4, 2
-        auto* cds = m_frame->findChild<ResultTable*>(setup == "sort_right" ? "cdsDetailRight" : "cdsDetailLeft");
+        auto* cds =
+            m_frame->findChild<ResultTable*>(setup == "sort_right" ? "cdsDetailRight" : "cdsDetailLeft");
         cds->setIndexFieldNames(QStringLiteral("NAME"));
     }
     if (setup == "hide")
@@ -572,12 +592,24 @@ void tst_frameCompare::nextAndPreviousKeys_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("d_to_next_difference") << false << "1" << "d" << "2";
-    QTest::newRow("capital_D_twice") << false << "1" << "DD" << "3";
-    QTest::newRow("d_on_last_difference_ends_on_last_row") << false << "3" << "d" << "5";
-    QTest::newRow("u_to_previous_difference") << false << "5" << "u" << "3";
-    QTest::newRow("U_without_difference_before_ends_on_first_row") << false << "2" << "U" << "1";
-    QTest::newRow("right_grid_steps_its_own_rows") << true << "1" << "dd" << "4";
+    QTest::newRow("d_to_next_difference") << false << "1"
+                                          << "d"
+                                          << "2";
+    QTest::newRow("capital_D_twice") << false << "1"
+                                     << "DD"
+                                     << "3";
+    QTest::newRow("d_on_last_difference_ends_on_last_row") << false << "3"
+                                                           << "d"
+                                                           << "5";
+    QTest::newRow("u_to_previous_difference") << false << "5"
+                                              << "u"
+                                              << "3";
+    QTest::newRow("U_without_difference_before_ends_on_first_row") << false << "2"
+                                                                   << "U"
+                                                                   << "1";
+    QTest::newRow("right_grid_steps_its_own_rows") << true << "1"
+                                                   << "dd"
+                                                   << "4";
 }
 
 void tst_frameCompare::nextAndPreviousKeys() {
@@ -613,12 +645,17 @@ void tst_frameCompare::differencesLabel_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("different_row_lists_columns") << false << "2" << "Different columns : PRICE,QTY";
-    QTest::newRow("matching_row_empty") << false << "1" << "";
-    QTest::newRow("left_only_unmatched") << false << "3" << "Different columns : Unmatched row";
+    QTest::newRow("different_row_lists_columns") << false << "2"
+                                                 << "Different columns : PRICE,QTY";
+    QTest::newRow("matching_row_empty") << false << "1"
+                                        << "";
+    QTest::newRow("left_only_unmatched") << false << "3"
+                                         << "Different columns : Unmatched row";
     // The label describes the left grid's row, also when the move started in the right grid.
-    QTest::newRow("moved_in_right_grid") << true << "2" << "Different columns : PRICE,QTY";
-    QTest::newRow("right_only_leaves_left_row") << true << "4" << "";
+    QTest::newRow("moved_in_right_grid") << true << "2"
+                                         << "Different columns : PRICE,QTY";
+    QTest::newRow("right_only_leaves_left_row") << true << "4"
+                                                << "";
 }
 
 void tst_frameCompare::differencesLabel() {
@@ -668,7 +705,8 @@ void tst_frameCompare::labelClickOnUnmatchedRow() {
     clickRow(left(), "3");
     m_dialogs->clear();
     QTest::mouseClick(child<QLabel>("lblDifferences"), Qt::LeftButton);
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Cant find Unmatched row on the left hand side")});
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("Cant find Unmatched row on the left hand side")});
 }
 
 void tst_frameCompare::keyTwoComparesSelectedFields() {
@@ -805,8 +843,8 @@ void tst_frameCompare::clearGrouping() {
 }
 
 void tst_frameCompare::nullGroupValuesFormOneGroup() {
-    QVERIFY(compare(cityDefs(), {{1, QVariant(), 1, 1.0}, {2, "", 2, 1.0}, {3, QVariant(), 4, 1.0}}, cityDefs(),
-                    {{1, QVariant(), 1, 1.0}, {2, "", 2, 1.0}, {3, QVariant(), 4, 1.0}}));
+    QVERIFY(compare(cityDefs(), {{1, QVariant(), 1, 1.0}, {2, "", 2, 1.0}, {3, QVariant(), 4, 1.0}},
+                    cityDefs(), {{1, QVariant(), 1, 1.0}, {2, "", 2, 1.0}, {3, QVariant(), 4, 1.0}}));
     auto* group = child<QComboBox>("cboGroupByField");
     auto* total = child<QComboBox>("cboTotalByField");
     total->setCurrentIndex(total->findText(QStringLiteral("QTY")));

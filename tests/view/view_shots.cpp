@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ririvar"));
     if (argc != 6) {
-        std::fprintf(stderr, "usage: view_shots LEFT_CONNECTION LEFT_SQL RIGHT_CONNECTION RIGHT_SQL OUT_DIR\n");
+        std::fprintf(stderr,
+                     "usage: view_shots LEFT_CONNECTION LEFT_SQL RIGHT_CONNECTION RIGHT_SQL OUT_DIR\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[5]);
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
         frame.findChild<QToolButton*>(QStringLiteral("tbnNext"))->click();
         TfrmShowTwoFields dialog(&frame);
         auto* gridRight = frame.findChild<QTableView*>(QStringLiteral("grdDetailRight"));
-        dialog.SetTexts(gridLeft->currentIndex().siblingAtColumn(6).data().toString() + QStringLiteral(" (left)"),
-                        gridRight->currentIndex().siblingAtColumn(6).data().toString() + QStringLiteral(" (right)"));
+        dialog.SetTexts(
+            gridLeft->currentIndex().siblingAtColumn(6).data().toString() + QStringLiteral(" (left)"),
+            gridRight->currentIndex().siblingAtColumn(6).data().toString() + QStringLiteral(" (right)"));
         dialog.show();
         save(&dialog, out, QStringLiteral("5-two-fields.png"));
         dialog.close();
