@@ -30,6 +30,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -951,34 +954,56 @@ void TframCompare::BuildSummary(ResultTable& detail, ResultTable& summary, int t
         // group of its own, apart from the empty text.
         const int rows = detail.storageRowCount();
         groupOfRow.assign(size_t(rows), -1);
-        QHash<QString, int> groupOfValue;
+        // Values are hashed in their stored form: equal stored values are exactly the equal texts (integers
+        // and date-times as numbers, floats by their bits, texts by their bytes).
+        const FieldStorage storage = storageOf(detail.fieldKind(groupField));
+        std::unordered_map<quint64, int> groupOfNumber;
+        std::unordered_map<std::string_view, int> groupOfText;
         std::vector<int> firstRow; // per group: the detail row that opened it
         int nullGroup = -1;
         std::vector<double> totals;
+        const FieldStorage totalStorage =
+            wantTotal ? storageOf(detail.fieldKind(totalField)) : FieldStorage::Text;
+        auto newGroup = [&](int r) {
+            firstRow.push_back(r);
+            totals.push_back(0.0);
+            return int(firstRow.size()) - 1;
+        };
         for (int r = 0; r < rows; ++r) {
             int group;
             if (detail.isNull(r, groupField)) {
-                if (nullGroup < 0) {
-                    nullGroup = int(firstRow.size());
-                    firstRow.push_back(r);
-                    totals.push_back(0.0);
-                }
+                if (nullGroup < 0)
+                    nullGroup = newGroup(r);
                 group = nullGroup;
+            } else if (storage == FieldStorage::Text) {
+                const QByteArrayView bytes = detail.textView(r, groupField);
+                const auto [it, added] =
+                    groupOfText.try_emplace(std::string_view(bytes.data(), size_t(bytes.size())), -1);
+                if (added)
+                    it->second = newGroup(r);
+                group = it->second;
             } else {
-                const QString value = detail.asString(r, groupField);
-                auto it = groupOfValue.constFind(value);
-                if (it == groupOfValue.constEnd()) {
-                    group = int(firstRow.size());
-                    groupOfValue.insert(value, group);
-                    firstRow.push_back(r);
-                    totals.push_back(0.0);
+                quint64 key = 0;
+                if (storage == FieldStorage::Float) {
+                    const double d = detail.floatColumn(groupField)[size_t(r)];
+                    std::memcpy(&key, &d, sizeof key);
                 } else {
-                    group = it.value();
+                    key = quint64(detail.integerColumn(groupField)[size_t(r)]);
                 }
+                const auto [it, added] = groupOfNumber.try_emplace(key, -1);
+                if (added)
+                    it->second = newGroup(r);
+                group = it->second;
             }
             groupOfRow[size_t(r)] = group;
-            if (wantTotal && !detail.isNull(r, totalField))
-                totals[size_t(group)] += detail.asFloat(r, totalField);
+            if (wantTotal && !detail.isNull(r, totalField)) {
+                if (totalStorage == FieldStorage::Float)
+                    totals[size_t(group)] += detail.floatColumn(totalField)[size_t(r)];
+                else if (totalStorage == FieldStorage::Integer)
+                    totals[size_t(group)] += double(detail.integerColumn(totalField)[size_t(r)]);
+                else
+                    totals[size_t(group)] += detail.asFloat(r, totalField);
+            }
         }
 
         // One bulk load of the summary table, then ordered by the group field.

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void groupingWithTotals();
     void choosingAGroupRestrictsBothSides();
     void groupPresentOnlyOnTheRight();
+    void groupingByKind_data();
+    void groupingByKind();
     void clearGrouping();
     void nullGroupValuesFormOneGroup();
     void totalWithoutGroupChangesNothing();
@@ -827,6 +829,49 @@ void tst_frameCompare::groupPresentOnlyOnTheRight() {
     QCOMPARE(columnTexts(right()), (QStringList{"4"}));
     QCOMPARE(currentKey(summaryLeft), QStringLiteral("B"));
     QCOMPARE(columnTexts(left()), (QStringList{"3"}));
+}
+
+void tst_frameCompare::groupingByKind_data() {
+    QTest::addColumn<int>("kind"); // FieldKind of the grouped column
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("groups"); // summary's group texts, in order
+    QTest::addColumn<QStringList>("totals"); // ID totals per group
+
+    QTest::newRow("integers") << int(FieldKind::ftInteger) << QVariantList{7, -2, 7, QVariant()}
+                              << QStringList{"", "-2", "7"} << QStringList{"4", "2", "4"};
+    QTest::newRow("floats") << int(FieldKind::ftFloat) << QVariantList{0.5, 0.25, 0.5, 0.25}
+                            << QStringList{"0.25", "0.5"} // the stored values, not rounded
+                            << QStringList{"6", "4"};
+    QTest::newRow("date_times") << int(FieldKind::ftDateTime)
+                                << QVariantList{QDateTime(QDate(2024, 1, 2), QTime(3, 4)),
+                                                QDateTime(QDate(2024, 1, 2), QTime(3, 4)),
+                                                QDateTime(QDate(2023, 1, 1), QTime(0, 0)), QVariant()}
+                                << QStringList{"", "2023-01-01 00:00:00", "2024-01-02 03:04:00"}
+                                << QStringList{"4", "3", "3"};
+    QTest::newRow("texts_case_counts") << int(FieldKind::ftString) << QVariantList{"b", "B", "b", "a"}
+                                       << QStringList{"B", "a", "b"} << QStringList{"2", "4", "4"};
+}
+
+void tst_frameCompare::groupingByKind() {
+    QFETCH(int, kind);
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, totals);
+    const QList<FieldDef> defs{fd("ID", FieldKind::ftInteger), fd("G", FieldKind(kind))};
+    QList<QVariantList> rows;
+    for (int i = 0; i < values.size(); ++i)
+        rows.append({i + 1, values[i]});
+    m_left = result(defs, rows);
+    m_right = result(defs, rows);
+    m_frame->SetSources(m_left.get(), m_right.get());
+    QVERIFY(m_frame->RunComparison());
+    auto* total = child<QComboBox>("cboTotalByField");
+    total->setCurrentIndex(total->findText(QStringLiteral("ID")));
+    auto* group = child<QComboBox>("cboGroupByField");
+    group->setCurrentIndex(group->findText(QStringLiteral("G")));
+    auto* summary = child<QTableView>("grdGroupLeft");
+    QCOMPARE(columnTexts(summary), groups);
+    QCOMPARE(columnTexts(summary, 1), totals);
 }
 
 void tst_frameCompare::clearGrouping() {
