@@ -2,7 +2,7 @@
 #include "ResultTable.h"
 
 #include "ERirivar.h"
-#include "URirivarParams.h"
+#include "NumberFormat.h"
 
 #include <QLocale>
 
@@ -96,51 +96,7 @@ ERirivarError conversionError(const QVariant& value, const FieldDef& def) {
                              .arg(value.toString(), def.name, fieldKindName(def.kind)));
 }
 
-// Formats a float with a pattern of "#" (optional digit), "0" (required digit) and "." (decimal separator):
-// no grouping, rounded half away from zero, the locale's decimal separator.
-QString formatNumberPattern(double value, const QString& pattern) {
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    const QStringView intPart = point < 0 ? QStringView(pattern) : QStringView(pattern).left(point);
-    const QStringView fracPart = point < 0 ? QStringView() : QStringView(pattern).mid(point + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = std::min(int(fracPart.count(QLatin1Char('0'))), 8);
-    const int maxDec = std::min(minDec + int(fracPart.count(QLatin1Char('#'))), 8);
-    char buf[72];
-    const int n = FormatFixed(value, maxDec, '.', buf);
-    QString text = QString::fromLatin1(buf, n);
-    qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        qsizetype end = text.size();
-        while (end - dot - 1 > minDec && text.at(end - 1) == QLatin1Char('0'))
-            --end;
-        text.truncate(end);
-        if (end == dot + 1)
-            text.truncate(dot);
-        dot = text.indexOf(QLatin1Char('.'));
-    }
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qsizetype digitsStart = negative ? 1 : 0;
-    const qsizetype intDigits = (dot < 0 ? text.size() : dot) - digitsStart;
-    if (intDigits < minInt && text.at(digitsStart).isDigit())
-        text.insert(digitsStart, QString(minInt - intDigits, QLatin1Char('0')));
-    if (dot >= 0)
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
-}
-
 } // namespace
-
-QString fieldKindName(FieldKind kind) {
-    static const char* const names[] = {
-        "ftUnknown",  "ftString", "ftSmallint",  "ftInteger", "ftWord",     "ftBoolean",   "ftFloat",
-        "ftCurrency", "ftBCD",    "ftDate",      "ftTime",    "ftDateTime", "ftBytes",     "ftVarBytes",
-        "ftAutoInc",  "ftBlob",   "ftMemo",      "ftGraphic", "ftFmtMemo",  "ftFixedChar", "ftWideString",
-        "ftLargeint", "ftGuid",   "ftTimeStamp", "ftFMTBcd",  "ftWideMemo", "ftVariant"};
-    const int i = int(kind);
-    if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("ftUnknown");
-    return QString::fromLatin1(names[i]);
-}
 
 ResultTable::ResultTable(QObject* parent)
     : QObject(parent) {}
@@ -727,7 +683,7 @@ QString ResultTable::formatDisplay(int storageRow, int field) const {
         return {};
     if (c.storage == FieldStorage::Float) {
         if (!c.displayFormat.isEmpty())
-            return formatNumberPattern(c.floats[storageRow], c.displayFormat);
+            return FormatNumberPattern(c.floats[storageRow], c.displayFormat);
         if (c.def.kind == FieldKind::ftCurrency)
             return QLocale().toString(c.floats[storageRow], 'f', 2);
     }

@@ -429,7 +429,7 @@ void appendValueText(std::string& out, const ColumnReader& c, int row, const TCo
     }
     if (isFloatKind(c.kind)) {
         if (p.asciiSeparator) {
-            char buf[72];
+            char buf[FormatFixedMaxLength];
             const int n = FormatFixed(c.floats[row], p.decimals, p.separator, buf);
             out.append(buf, size_t(n));
         } else {
@@ -524,9 +524,15 @@ void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer
         return;
     }
     if (isFloatKind(c.kind) && p.asciiSeparator) {
-        char* dst = out.reserve(72);
+        char* dst = out.reserve(FormatFixedMaxLength + 2);
         const int n = FormatFixed(c.floats[row], p.decimals, p.separator, dst + 1);
-        dst[0] = char(n); // at most 64 characters: one length byte
+        if (n >= 0x80) { // a huge value: its length takes two bytes
+            std::memmove(dst + 2, dst + 1, size_t(n));
+            writeVarint(dst, quint32(n));
+            out.commit(size_t(n) + 2);
+            return;
+        }
+        dst[0] = char(n);
         out.commit(size_t(n) + 1);
         return;
     }
@@ -603,7 +609,6 @@ void TRowLines::clear() {
     std::vector<Line>().swap(m_lines);
     m_arena.release();
     m_sharedData.clear();
-    m_anyShared = false;
     std::vector<int>().swap(m_lineOfRow);
     std::vector<quint8>().swap(m_rowState);
     m_table = nullptr;
@@ -856,7 +861,6 @@ void TComparer::buildLines(const ResultTable& table, const std::vector<int>& key
     for (int c : dataCols) {
         const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text;
         lines.m_sharedData.push_back(shared ? table.sharedText(c) : nullptr);
-        lines.m_anyShared = lines.m_anyShared || shared;
         if (!shared)
             dataReaders.emplace_back(table, c);
     }
@@ -1219,21 +1223,55 @@ RowState TComparer::DisplayStateOfRow(const ResultTable& table, int storageRow, 
     return slot < 0 ? RightOnly : m_slots[size_t(slot)].state;
 }
 
-QString TComparer::differentColumnsOfSlot(int slot) const {
-    static const QString unmatched = QStringLiteral("Unmatched row");
+bool TComparer::differentDataColumnsOfSlot(int slot, std::vector<int>& columns) const {
+    columns.clear();
     if (slot < 0)
-        return unmatched;
+        return false;
     const Slot& s = m_slots[size_t(slot)];
     if (s.left < 0 || s.right < 0)
-        return unmatched;
+        return false;
     std::vector<QByteArrayView> left, right;
     LeftLines.dataViews(s.left, left);
     RightLines.dataViews(s.right, right);
-    QStringList names;
     for (size_t i = 0; i < std::min(left.size(), right.size()); ++i)
-        if (left[i] != right[i] && qsizetype(i) < DataFieldNames.size())
-            names.append(DataFieldNames[qsizetype(i)]);
+        if (left[i] != right[i])
+            columns.push_back(int(i));
+    return true;
+}
+
+QString TComparer::differentColumnsOfSlot(int slot) const {
+    std::vector<int> columns;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return QStringLiteral("Unmatched row");
+    QStringList names;
+    for (int i : columns)
+        if (i < DataFieldNames.size())
+            names.append(DataFieldNames[i]);
     return names.join(QLatin1Char(','));
+}
+
+QList<int> TComparer::differentIndexesOfSlot(int slot) const {
+    std::vector<int> columns;
+    QList<int> positions;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return positions;
+    const std::vector<int> data = dataColumns(false);
+    for (int i : columns)
+        if (size_t(i) < data.size())
+            positions.append(data[size_t(i)]);
+    return positions;
+}
+
+int TComparer::slotOfRow(const ResultTable& table, int storageRow, bool isRight) const {
+    const TRowLines& lines = isRight ? RightLines : LeftLines;
+    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
+        size_t(storageRow) < lines.m_lineOfRow.size()) {
+        const int line = lines.m_lineOfRow[size_t(storageRow)];
+        return line < 0 ? -1 : lines.m_lines[size_t(line)].slot;
+    }
+    if (storageRow < 0 || storageRow >= table.storageRowCount())
+        return -1;
+    return slotOfKeyText(KeyTextOfRow(table, storageRow, isRight));
 }
 
 QString TComparer::DifferentColumns(const QString& key) const {
@@ -1241,13 +1279,26 @@ QString TComparer::DifferentColumns(const QString& key) const {
 }
 
 QString TComparer::DifferentColumnsOfRow(const ResultTable& table, int storageRow, bool isRight) const {
-    const TRowLines& lines = isRight ? RightLines : LeftLines;
-    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
-        size_t(storageRow) < lines.m_lineOfRow.size()) {
-        const int line = lines.m_lineOfRow[size_t(storageRow)];
-        return differentColumnsOfSlot(line < 0 ? -1 : lines.m_lines[size_t(line)].slot);
-    }
-    return DifferentColumns(KeyTextOfRow(table, storageRow, isRight));
+    return differentColumnsOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+QList<int> TComparer::DifferentColumnIndexes(const QString& key) const {
+    return differentIndexesOfSlot(slotOfKeyText(key));
+}
+
+QList<int> TComparer::DifferentColumnIndexesOfRow(const ResultTable& table, int storageRow,
+                                                  bool isRight) const {
+    return differentIndexesOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+int TComparer::PartnerRowOf(const ResultTable& table, int storageRow, bool isRight) const {
+    const int slot = slotOfRow(table, storageRow, isRight);
+    if (slot < 0)
+        return -1;
+    const int line = isRight ? m_slots[size_t(slot)].left : m_slots[size_t(slot)].right;
+    if (line < 0)
+        return -1;
+    return (isRight ? LeftLines : RightLines).m_lines[size_t(line)].storageRow;
 }
 
 int TComparer::RowNumberOf(const QString& key, bool isRight) const {
@@ -1268,4 +1319,29 @@ int TComparer::FirstDifference(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return int(m + 1);
     return 0;
+}
+
+// ---- helpers of the comparison view
+// -------------------------------------------------------------------------
+
+void ApplyDisplayFormats(ResultTable& table, const TririvarParameters& options) {
+    constexpr int widestColumn = 20;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        const FieldKind kind = table.fieldKind(f);
+        if (kind == FieldKind::ftFloat)
+            table.setDisplayFormat(f, options.NumberFormat);
+        else if (isDateTimeKind(kind))
+            table.setDisplayFormat(f, options.DateTimeMask);
+        if (table.DisplayWidth(f) > widestColumn)
+            table.setDisplayWidth(f, widestColumn);
+    }
+}
+
+int CountCommonFieldNames(const ResultTable& left, const ResultTable& right) {
+    int count = 0;
+    for (int p = 0; p < left.fieldCount(); ++p)
+        for (int q = 0; q < right.fieldCount(); ++q)
+            if (left.fieldName(p).compare(right.fieldName(q), Qt::CaseInsensitive) == 0)
+                ++count;
+    return count;
 }

@@ -80,7 +80,6 @@ private:
     //! Per data column: the table's shared text values when the value text is the stored text itself (text
     //! kinds without case or white-space options), so those texts are not copied into the arena; else null.
     std::vector<std::shared_ptr<const TextColumn>> m_sharedData;
-    bool m_anyShared = false;             //!< some data column is read from m_sharedData
     std::vector<int> m_lineOfRow;         //!< storage row -> line, -1 for rows not read
     std::vector<quint8> m_rowState;       //!< storage row -> RowState | 0x80 when the key text is empty
     const ResultTable* m_table = nullptr; //!< table the lines were read from
@@ -156,6 +155,16 @@ public:
     [[nodiscard]] QString DifferentColumns(const QString& key) const;
     //! DifferentColumns of a row given by storage row.
     [[nodiscard]] QString DifferentColumnsOfRow(const ResultTable& table, int storageRow, bool isRight) const;
+    //! Left field positions of the data columns whose value texts differ for a key, in column order; empty
+    //! when nothing differs or the key is missing on either side (unmatched, see KeyOnBothSides).
+    [[nodiscard]] QList<int> DifferentColumnIndexes(const QString& key) const;
+    //! DifferentColumnIndexes of a row given by storage row (its key's lines, as DifferentColumnsOfRow).
+    [[nodiscard]] QList<int> DifferentColumnIndexesOfRow(const ResultTable& table, int storageRow,
+                                                         bool isRight) const;
+    //! Storage row, in the other side's table, of the row a row is matched with: the row the other side's
+    //! sorted line list finds first for the row's key; -1 when the key is not on the other side. Answered
+    //! from what CompareTables recorded while the table is unchanged; otherwise by the row's key text.
+    [[nodiscard]] int PartnerRowOf(const ResultTable& table, int storageRow, bool isRight) const;
     //! Row number recorded for the key on that side, -1 when the key is not there.
     [[nodiscard]] int RowNumberOf(const QString& key, bool isRight) const;
     //! 1-based position of the first differing character of a and b, 0 when they are equal.
@@ -189,7 +198,13 @@ private:
     [[nodiscard]] const char* slotKey(const Slot& s, quint32& keyBytes) const;
     [[nodiscard]] int slotOfKeyText(const QString& key) const;
     [[nodiscard]] bool lineSortsBefore(const TRowLines& lines, int a, int b) const;
+    //! Data column indexes (0 = first data column) whose texts differ for a slot; false when the slot's key
+    //! is not on both sides.
+    bool differentDataColumnsOfSlot(int slot, std::vector<int>& columns) const;
     [[nodiscard]] QString differentColumnsOfSlot(int slot) const;
+    [[nodiscard]] QList<int> differentIndexesOfSlot(int slot) const;
+    //! Slot of a row's key: from the recorded lines while the table is unchanged, else from its key text.
+    [[nodiscard]] int slotOfRow(const ResultTable& table, int storageRow, bool isRight) const;
 
     std::vector<Slot> m_slots;      //!< one per distinct key (case folded) over both sides
     std::vector<quint64> m_buckets; //!< open addressing: (hash high 32 bits << 32) | (slot + 1), 0 = empty
@@ -199,3 +214,11 @@ private:
     RowState m_cacheState = RightOnly; //!< and its state
     bool m_cacheValid = false;
 };
+
+//! Display formats as the comparison view sets them on a detail table: an ftFloat field gets the options'
+//! NumberFormat, an ftDate, ftTime or ftDateTime field the DateTimeMask (ftCurrency keeps its own display);
+//! then any field wider than 20 characters is given display width 20.
+void ApplyDisplayFormats(ResultTable& table, const TririvarParameters& options);
+
+//! Number of (left field, right field) pairs whose names are equal ignoring letter case.
+[[nodiscard]] int CountCommonFieldNames(const ResultTable& left, const ResultTable& right);

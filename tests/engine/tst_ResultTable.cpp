@@ -575,6 +575,9 @@ void tst_ResultTable::displayText_data() {
         << k(FieldKind::ftDateTime) << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 7)))
         << "yyyy/MM/dd HH:mm"
         << "2024/03/01 09:07";
+    QTest::newRow("huge_float_without_exponent")
+        << k(FieldKind::ftFloat) << QVariant(1.5e40) << "#########0.0000"
+        << QString("15000000000000001060141952447820087689216" + sep + "0000");
     QTest::newRow("null_is_empty") << k(FieldKind::ftFloat) << QVariant() << "#########0.00"
                                    << "";
 }

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void differentColumns_data();
     void differentColumns();
     void rowNumbers();
+    void partnerRowsAndDifferingColumns();
+    void displayFormatsAndCommonNames();
     void valueText_data();
     void valueText();
     void normaliseWhiteSpace_data();
@@ -254,6 +256,63 @@ void tst_UComparer::rowNumbers() {
     QCOMPARE(c.RowNumberOf(QStringLiteral("c"), false), 3);
     QCOMPARE(c.LeftLines.count(), 3);
     QCOMPARE(c.LeftLines.rowNumber(0), 1);
+}
+
+void tst_UComparer::partnerRowsAndDifferingColumns() {
+    // The right side is in another order and has a key of its own; its table is sorted after the
+    // comparison, which leaves storage rows (what the answers are) as they were.
+    const QStringList fields{"ID:int", "NAME", "PRICE:float", "QTY:int"};
+    auto left = makeTable(fields, {{1, "Pen", 1.5, 10}, {2, "Ink", 3.0, 1}, {3, "Cap", 1.0, 1}});
+    auto right = makeTable(fields, {{4, "Box", 1.0, 1}, {2, "Ink", 3.0, 1}, {1, "Pen", 1.75, 11}});
+    TComparer c;
+    c.CompareTables(left.get(), right.get(), false);
+    right->setIndexFieldNames(QStringLiteral("NAME"));
+
+    QCOMPARE(c.PartnerRowOf(*left, 0, false), 2);
+    QCOMPARE(c.PartnerRowOf(*left, 1, false), 1);
+    QCOMPARE(c.PartnerRowOf(*left, 2, false), -1);
+    QCOMPARE(c.PartnerRowOf(*right, 2, true), 0);
+    QCOMPARE(c.PartnerRowOf(*right, 0, true), -1);
+    QCOMPARE(c.PartnerRowOf(*left, 9, false), -1);
+
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 0, false), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*right, 2, true), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 1, false), QList<int>{});
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 2, false), QList<int>{}); // unmatched
+    QCOMPARE(c.DifferentColumnIndexes(c.KeyTextOfRow(*left, 0, false)), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnsOfRow(*left, 0, false), QStringLiteral("PRICE,QTY"));
+
+    // A table changed since the comparison is answered through its row's key text.
+    left->setRecNo(1);
+    left->edit();
+    left->setFieldValue(3, 11);
+    left->post();
+    QCOMPARE(c.PartnerRowOf(*left, 0, false), 2);
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 0, false), (QList<int>{2, 3})); // recorded answer
+}
+
+void tst_UComparer::displayFormatsAndCommonNames() {
+    ResultTable t;
+    fill(t,
+         {FieldDef{"F", FieldKind::ftFloat, 0, false}, FieldDef{"C", FieldKind::ftCurrency, 0, false},
+          FieldDef{"D", FieldKind::ftDateTime, 0, false}, FieldDef{"Wide", FieldKind::ftString, 60, false},
+          FieldDef{"Narrow", FieldKind::ftString, 8, false}},
+         {});
+    TComparer c;
+    c.Options.SetDecimalPoints(2);
+    c.Options.SetDateTimeMask(QStringLiteral("dd.MM.yyyy"));
+    ApplyDisplayFormats(t, c.Options);
+    QCOMPARE(t.DisplayFormat(0), QStringLiteral("#########0.00"));
+    QCOMPARE(t.DisplayFormat(1), QString());
+    QCOMPARE(t.DisplayFormat(2), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(t.DisplayWidth(3), 20);
+    QCOMPARE(t.DisplayWidth(4), 8);
+
+    auto left = makeTable({"ID", "Name", "x"}, {});
+    auto right = makeTable({"name", "NAME", "id", "y"}, {});
+    auto other = makeTable({"z"}, {});
+    QCOMPARE(CountCommonFieldNames(*left, *right), 3); // Name twice, ID once
+    QCOMPARE(CountCommonFieldNames(*left, *other), 0);
 }
 
 void tst_UComparer::valueText_data() {

@@ -146,9 +146,22 @@ private Q_SLOTS:
         QTest::newRow("huge_exact_integer")
             << std::ldexp(1.0, 60) << 2 << QStringLiteral("1152921504606846976.00");
         QTest::newRow("huge_negative") << -1e20 << 1 << QStringLiteral("-100000000000000000000.0");
-        QTest::newRow("beyond_fixed_range") << 1.2345e40 << 4 << QStringLiteral("1.2345E+40");
+        // No exponent, ever: huge values show every digit of their exact value.
+        QTest::newRow("no_exponent_1.2345e40")
+            << 1.2345e40 << 4 << QStringLiteral("12344999999999999218686305631743221170176.0000");
+        QTest::newRow("no_exponent_1.5e40")
+            << 1.5e40 << 0 << QStringLiteral("15000000000000001060141952447820087689216");
+        QTest::newRow("no_exponent_1e100")
+            << 1e100 << 2
+            << QStringLiteral("100000000000000001590289110975991804683608085639452813897813275577478387721703"
+                              "81060813469985856815104.00");
         QTest::newRow("largest_double")
-            << -std::numeric_limits<double>::max() << 4 << QStringLiteral("-1.7976931348623157E+308");
+            << -std::numeric_limits<double>::max() << 8
+            << QStringLiteral(
+                   "-1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895"
+                   "58632766878171540458953514382464234321326889464182768467546703537516986049910576551282076"
+                   "24549009038932894407586850845513394230458323690322294816580855933212334827479782620414472"
+                   "3168738177180919299881250404026184124858368.00000000");
         QTest::newRow("nan") << std::nan("") << 4 << QStringLiteral("NAN");
         QTest::newRow("infinity") << inf << 4 << QStringLiteral("INF");
         QTest::newRow("minus_infinity") << -inf << 4 << QStringLiteral("-INF");
@@ -157,7 +170,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(QString, expected);
-        char out[64];
+        char out[FormatFixedMaxLength];
         const int n = FormatFixed(value, decimals, '.', out);
         QCOMPARE(QString::fromLatin1(out, n), expected);
     }
@@ -175,7 +188,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20000; ++i) {
             const double value = mantissa(random) * std::pow(10.0, magnitude(random));
             const int decimals = decimalCount(random);
-            char out[64];
+            char out[FormatFixedMaxLength];
             const int n = FormatFixed(value, decimals, '.', out);
             const std::string text(out, size_t(n));
             const std::regex& shape = shapes[size_t(decimals)];
