@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -173,4 +174,69 @@ QString FormatNumberPattern(double value, const QString& pattern) {
     if (dot >= 0)
         text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     return text;
+}
+
+QByteArray CanonicalDecimal(QByteArrayView text) {
+    QByteArrayView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    std::string digits; // every mantissa digit, the point removed
+    qsizetype pointAt = -1;
+    for (; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch >= '0' && ch <= '9') {
+            digits.push_back(ch);
+        } else if (ch == '.' && pointAt < 0) {
+            pointAt = qsizetype(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (digits.empty())
+        return text.toByteArray();
+    qint64 exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            expNegative = t[i++] == '-';
+        const qsizetype expStart = i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            exponent = exponent * 10 + (t[i] - '0');
+            if (exponent > 100000)
+                return text.toByteArray(); // no real decimal has such an exponent
+        }
+        if (i == expStart)
+            return text.toByteArray();
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != t.size())
+        return text.toByteArray();
+    // The value is 0.digits x 10^integerDigits: integerDigits digits stand before the point.
+    qint64 integerDigits = (pointAt < 0 ? qint64(digits.size()) : qint64(pointAt)) + exponent;
+    const size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos)
+        return QByteArrayLiteral("0");
+    digits.erase(0, firstNonZero);
+    integerDigits -= qint64(firstNonZero);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    QByteArray out;
+    if (negative)
+        out.append('-');
+    if (integerDigits <= 0) {
+        out.append("0.");
+        out.append(QByteArray(qsizetype(-integerDigits), '0'));
+        out.append(digits.data(), qsizetype(digits.size()));
+    } else if (integerDigits >= qint64(digits.size())) {
+        out.append(digits.data(), qsizetype(digits.size()));
+        out.append(QByteArray(qsizetype(integerDigits - qint64(digits.size())), '0'));
+    } else {
+        out.append(digits.data(), qsizetype(integerDigits));
+        out.append('.');
+        out.append(digits.data() + integerDigits, qsizetype(digits.size()) - qsizetype(integerDigits));
+    }
+    return out;
 }

@@ -1,6 +1,8 @@
 // The number formats shared by the comparison options and the result tables.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 //! Buffer size FormatFixed needs: sign, the 309 integer digits of the largest double, separator, 8 decimals.
@@ -28,3 +30,10 @@ int FormatFixed(double value, int decimals, char decimalSeparator, char* out);
 //! no grouping, at most 8 decimals, rounded half away from zero as FormatFixed does, the locale's decimal
 //! separator.
 [[nodiscard]] QString FormatNumberPattern(double value, const QString& pattern);
+
+//! The canonical text of an exact decimal number (ftBCD, ftFMTBcd values): no "+", no leading zeros
+//! ("0.5", not ".5" or "00.5"), no trailing fractional zeros and no trailing point ("12.50" and "12.500"
+//! give "12.5", "7.00" gives "7"), no exponent ("1.5E3" gives "1500"), and zero without a sign ("-0.00"
+//! gives "0"). Worked on the digits, never through a binary float. Blanks around the number are dropped; a
+//! text that is not a decimal number is returned unchanged.
+[[nodiscard]] QByteArray CanonicalDecimal(QByteArrayView text);

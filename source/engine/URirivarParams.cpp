@@ -85,10 +85,41 @@ QString TririvarParameters::FormatFloat(double value) const {
     return text;
 }
 
+namespace {
+
+//! The pattern with every two-letter year "yy" (outside quoted text) widened to "yyyy": a compared date-time
+//! must keep its century.
+QString withFourDigitYears(const QString& pattern) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out.append(c);
+            ++i;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('y')) {
+            qsizetype run = 0;
+            while (i + run < pattern.size() && pattern.at(i + run) == QLatin1Char('y'))
+                ++run;
+            out.append(QString(run == 2 ? 4 : run, QLatin1Char('y')));
+            i += run;
+            continue;
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 QString TririvarParameters::DefaultDateTimeMask() {
     const QLocale locale;
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.timeFormat(QLocale::ShortFormat);
+    return withFourDigitYears(locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                              locale.timeFormat(QLocale::ShortFormat));
 }
 
 QString TririvarParameters::NumberFormatFor(int decimals) {

@@ -44,7 +44,8 @@ public:
     //! Number of decimals NumberFormat shows: DecimalPoints clamped to 0..8.
     [[nodiscard]] int NumberDecimals() const;
 
-    //! The locale's default date-time pattern: short date pattern, one blank, short time pattern.
+    //! The locale's default date-time pattern: short date pattern, one blank, short time pattern, with a
+    //! two-digit year widened to four digits ("M/d/yy h:mm AP" gives "M/d/yyyy h:mm AP").
     [[nodiscard]] static QString DefaultDateTimeMask();
 
     //! The number pattern for a count of decimals (clamped to 0..8).

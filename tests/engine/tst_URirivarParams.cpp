@@ -33,10 +33,30 @@ private Q_SLOTS:
         QCOMPARE(p.CaseInsensitive, false);
         QCOMPARE(p.DecimalPoints, 4);
         QCOMPARE(p.NumberFormat, QStringLiteral("#########0.0000"));
-        const QLocale de(QLocale::German, QLocale::Germany);
-        QCOMPARE(p.DateTimeMask, de.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                     de.timeFormat(QLocale::ShortFormat));
+        QCOMPARE(p.DateTimeMask,
+                 QStringLiteral("dd.MM.yyyy HH:mm")); // the locale's "dd.MM.yy" keeps its century
         QVERIFY(!UserParamsDirty());
+    }
+
+    void defaultMaskKeepsTheCentury_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("en_US_two_digit_year")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("M/d/yyyy h:mm AP");
+        QTest::newRow("de_DE_two_digit_year")
+            << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("dd.MM.yyyy HH:mm");
+        QTest::newRow("ja_JP_four_digit_year_kept")
+            << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("yyyy/MM/dd H:mm");
+    }
+    void defaultMaskKeepsTheCentury() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, mask);
+        QLocale::setDefault(locale);
+        QCOMPARE(TririvarParameters::DefaultDateTimeMask(), mask);
+        QCOMPARE(TririvarParameters().DateTimeMask, mask);
+        // A stored mask stays as the user stored it, two-digit year and all.
+        SetParam(QStringLiteral("Compare_DateTimeMask"), QStringLiteral("M/d/yy"));
+        QCOMPARE(TririvarParameters().DateTimeMask, QStringLiteral("M/d/yy"));
     }
 
     void storedSwitches_data() {
@@ -104,6 +124,44 @@ private Q_SLOTS:
         QCOMPARE(reread.CaseInsensitive, true);
         QCOMPARE(reread.IgnoreWhiteSpace, false);
         QCOMPARE(reread.DateTimeMask, QStringLiteral("dd.MM.yyyy"));
+    }
+
+    void canonicalDecimal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("trailing_zero") << "12.50"
+                                       << "12.5";
+        QTest::newRow("trailing_zeros_of_other_scale") << "12.500"
+                                                       << "12.5";
+        QTest::newRow("integral_value_drops_point") << "7.00"
+                                                    << "7";
+        QTest::newRow("trailing_point") << "7."
+                                        << "7";
+        QTest::newRow("negative_zero") << "-0.00"
+                                       << "0";
+        QTest::newRow("leading_zeros_and_plus") << "+007.250"
+                                                << "7.25";
+        QTest::newRow("bare_fraction") << "-.5"
+                                       << "-0.5";
+        QTest::newRow("integer_zeros_kept") << "1000"
+                                            << "1000";
+        QTest::newRow("exponent_shifts_digits") << "1.5E3"
+                                                << "1500";
+        QTest::newRow("negative_exponent") << "25e-4"
+                                           << "0.0025";
+        QTest::newRow("beyond_double_precision_exact") << "12345678901234567890.123456789012345678900"
+                                                       << "12345678901234567890.1234567890123456789";
+        QTest::newRow("blanks_around") << " 3.10 "
+                                       << "3.1";
+        QTest::newRow("not_a_number_unchanged") << "N/A"
+                                                << "N/A";
+        QTest::newRow("two_points_unchanged") << "1.2.3"
+                                              << "1.2.3";
+    }
+    void canonicalDecimal() {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QCOMPARE(QString::fromUtf8(CanonicalDecimal(text.toUtf8())), canonical);
     }
 
     void formatFixed_data() {
