@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ByteArena.h"
+#include "FieldKind.h"
 #include "TextColumn.h"
 #include "URirivarParams.h"
 
@@ -34,6 +35,17 @@ enum RowState : int {
     Matching = 2,  //!< the key is on both sides with equal data
     Different = 3  //!< the key is on both sides with different data
 };
+
+//! How the values of a paired column become comparison text. Columns whose two kinds are compared by
+//! different rules although both are numbers use one rule on both sides.
+enum class ValueRule : quint8 {
+    OwnKind,     //!< each side by its own kind (same kinds, or not both numbers)
+    Number,      //!< through NumberFormat: one side is floating or currency, the other another number kind
+    ExactDecimal //!< canonical exact decimal text: integer, word, boolean (1/0) and decimal kinds mixed
+};
+
+//! The rule for a column pair of these kinds.
+[[nodiscard]] ValueRule PairRule(FieldKind left, FieldKind right);
 
 //! One side's row lines: per line the key values, the data values and the row number (1-based position in the
 //! table's order at comparison time, counted with the filter off). Lines are kept in row order; per key (case
@@ -183,10 +195,16 @@ private:
     [[nodiscard]] Prepared prepare() const;
     [[nodiscard]] std::vector<int> keyColumns(bool isRight, int keyCount) const;
     [[nodiscard]] std::vector<int> dataColumns(bool isRight) const;
+    //! Value rules of the columns keyColumns and dataColumns list, in the same order.
+    [[nodiscard]] std::vector<ValueRule> keyRules(int keyCount) const;
+    [[nodiscard]] std::vector<ValueRule> dataRules() const;
+    //! Rule of a field of a table: its pair's rule when the table is one the lines were read from.
+    [[nodiscard]] ValueRule ruleOfField(const ResultTable& table, int field) const;
     void loadLinesInto(const ResultTable& table, bool isRight, const Prepared& prepared);
     static void buildLines(const ResultTable& table, const std::vector<int>& keyCols,
-                           const std::vector<int>& dataCols, const Prepared& prepared, TRowLines& lines,
-                           std::vector<quint64>& hashes);
+                           const std::vector<ValueRule>& keyRules, const std::vector<int>& dataCols,
+                           const std::vector<ValueRule>& dataRules, const Prepared& prepared,
+                           TRowLines& lines, std::vector<quint64>& hashes);
     void indexLines(bool isRight, const std::vector<quint64>& hashes);
     void reserveIndex(size_t keys);
     void dropStaleSlots();
@@ -209,6 +227,7 @@ private:
     std::vector<Slot> m_slots;      //!< one per distinct key (case folded) over both sides
     std::vector<quint64> m_buckets; //!< open addressing: (hash high 32 bits << 32) | (slot + 1), 0 = empty
     int m_keyColumnCount = 0;       //!< key columns of the last comparison (positions < KeyCount, paired)
+    std::vector<ValueRule> m_rules; //!< per left position: the value rule of its column pair
 
     QString m_cacheKey;                //!< GetRowState cache: last key asked
     RowState m_cacheState = RightOnly; //!< and its state

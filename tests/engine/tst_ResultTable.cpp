@@ -601,7 +601,7 @@ void tst_ResultTable::changeSignals() {
 void tst_ResultTable::copyFromSharesUntilWritten() {
     ResultTable source;
     const QList<FieldDef> defs{fd("K"), fd("N", FieldKind::ftInteger), fd("D", FieldKind::ftDateTime)};
-    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30));
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
     fill(source, defs, {{"b", 2, when}, {"a", QVariant(), QVariant()}, {"c", 3, when.addDays(1)}});
     source.setDisplayFormat(2, QStringLiteral("dd.MM.yyyy"));
 
