@@ -4,7 +4,9 @@
 #   - a throwaway MariaDB server on 127.0.0.1 for the MySQL route (free port), stopped on every way out;
 #   - a private unixODBC configuration with the data sources ririvar_pg, ririvar_sqlite, ririvar_access;
 #   - the Access fixtures of tests/fixtures (or $RIRIVAR_FIXTURES); the ODBC data source gets a copy;
-#   - a private cache folder (XDG_CACHE_HOME) for Access snapshots.
+#   - a private cache folder (XDG_CACHE_HOME) for Access snapshots;
+#   - the time zone Europe/Berlin (an hour skipped by daylight saving every spring) and the German UTF-8
+#     locale (comma decimal separator, two-digit short years), so nothing can lean on UTC or English rules.
 # What cannot be set up (no PostgreSQL server installed, say) is reported, and the tests that need it skip
 # with a message saying so; in a CI run (CI=true) they fail instead, and so does any other skipped test.
 #   scripts/run-tests.sh BUILD_DIR [ctest arguments...]
@@ -103,6 +105,17 @@ fi
 # Private unixODBC configuration
 eval "$("$repo/scripts/odbc-env.sh" "$work/odbc")"
 export RIRIVAR_ODBC=1
+
+# The tests themselves (not the servers above) run in Berlin time under a German UTF-8 locale.
+export TZ=Europe/Berlin
+test_locale=$(locale -a 2>/dev/null | grep -ix 'de_DE.utf-\?8' | head -n 1 || true)
+if [ -n "$test_locale" ]; then
+    export LC_ALL=$test_locale LANG=$test_locale LANGUAGE=de_DE
+else
+    echo "run-tests: the de_DE.UTF-8 locale is not generated (scripts/install-deps.sh test); running under C.UTF-8" >&2
+    case "${CI:-}" in [Tt][Rr][Uu][Ee] | 1) exit 1 ;; esac
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+fi
 
 cd "$build"
 ctest --output-on-failure "$@"

@@ -2,7 +2,7 @@
 #include "ResultTable.h"
 
 #include "ERirivar.h"
-#include "URirivarParams.h"
+#include "NumberFormat.h"
 
 #include <QLocale>
 
@@ -35,7 +35,9 @@ QDateTime unpackDateTime(qint64 packed) {
         ms += msecsPerDay;
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    // Database date-times carry no zone: a UTC time spec keeps every wall-clock time valid (no hour is
+    // skipped by daylight saving) and formatting never converts it.
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
 QString dateTimeDefaultText(FieldKind kind, qint64 packed) {
@@ -61,20 +63,26 @@ bool isBlobKind(FieldKind kind) {
 }
 
 // Parses a date-time text in ISO form ("yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss[.zzz]", "yyyy-MM-dd HH:mm:ss",
-// "HH:mm:ss"); false when it is none of them.
+// "HH:mm:ss"); false when it is none of them. Date and time are read apart, never through the local time
+// zone, so a time in an hour that daylight saving skips is read as written.
 bool parseDateTimeText(const QString& text, QDate& date, QTime& time) {
     const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
-        QString alt = t;
-        if (alt.size() > 10 && alt.at(10) == QLatin1Char(' '))
-            alt[10] = QLatin1Char('T');
-        dt = QDateTime::fromString(alt, Qt::ISODateWithMs);
-    }
-    if (dt.isValid()) {
-        date = dt.date();
-        time = dt.time();
-        return true;
+    if (t.size() > 10 && (t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T'))) {
+        const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+        QTime tm = QTime::fromString(t.mid(11), Qt::ISODateWithMs);
+        if (d.isValid() && !tm.isValid()) {
+            // A zone suffix ("Z", "+02:00"): the wall-clock time as written.
+            const QDateTime withZone =
+                QDateTime::fromString(t.left(10) + QLatin1Char('T') + t.mid(11), Qt::ISODateWithMs);
+            if (withZone.isValid() && withZone.date() == d)
+                tm = withZone.time();
+        }
+        if (d.isValid() && tm.isValid()) {
+            date = d;
+            time = tm;
+            return true;
+        }
+        return false;
     }
     const QDate d = QDate::fromString(t, Qt::ISODate);
     if (d.isValid()) {
@@ -91,56 +99,16 @@ bool parseDateTimeText(const QString& text, QDate& date, QTime& time) {
     return false;
 }
 
+bool isDecimalKind(FieldKind kind) {
+    return kind == FieldKind::ftBCD || kind == FieldKind::ftFMTBcd;
+}
+
 ERirivarError conversionError(const QVariant& value, const FieldDef& def) {
     return ERirivarError(QStringLiteral("'%1' is not a valid value for field %2 (%3)")
                              .arg(value.toString(), def.name, fieldKindName(def.kind)));
 }
 
-// Formats a float with a pattern of "#" (optional digit), "0" (required digit) and "." (decimal separator):
-// no grouping, rounded half away from zero, the locale's decimal separator.
-QString formatNumberPattern(double value, const QString& pattern) {
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    const QStringView intPart = point < 0 ? QStringView(pattern) : QStringView(pattern).left(point);
-    const QStringView fracPart = point < 0 ? QStringView() : QStringView(pattern).mid(point + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = std::min(int(fracPart.count(QLatin1Char('0'))), 8);
-    const int maxDec = std::min(minDec + int(fracPart.count(QLatin1Char('#'))), 8);
-    char buf[72];
-    const int n = FormatFixed(value, maxDec, '.', buf);
-    QString text = QString::fromLatin1(buf, n);
-    qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        qsizetype end = text.size();
-        while (end - dot - 1 > minDec && text.at(end - 1) == QLatin1Char('0'))
-            --end;
-        text.truncate(end);
-        if (end == dot + 1)
-            text.truncate(dot);
-        dot = text.indexOf(QLatin1Char('.'));
-    }
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qsizetype digitsStart = negative ? 1 : 0;
-    const qsizetype intDigits = (dot < 0 ? text.size() : dot) - digitsStart;
-    if (intDigits < minInt && text.at(digitsStart).isDigit())
-        text.insert(digitsStart, QString(minInt - intDigits, QLatin1Char('0')));
-    if (dot >= 0)
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
-}
-
 } // namespace
-
-QString fieldKindName(FieldKind kind) {
-    static const char* const names[] = {
-        "ftUnknown",  "ftString", "ftSmallint",  "ftInteger", "ftWord",     "ftBoolean",   "ftFloat",
-        "ftCurrency", "ftBCD",    "ftDate",      "ftTime",    "ftDateTime", "ftBytes",     "ftVarBytes",
-        "ftAutoInc",  "ftBlob",   "ftMemo",      "ftGraphic", "ftFmtMemo",  "ftFixedChar", "ftWideString",
-        "ftLargeint", "ftGuid",   "ftTimeStamp", "ftFMTBcd",  "ftWideMemo", "ftVariant"};
-    const int i = int(kind);
-    if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("ftUnknown");
-    return QString::fromLatin1(names[i]);
-}
 
 ResultTable::ResultTable(QObject* parent)
     : QObject(parent) {}
@@ -383,8 +351,10 @@ QVariant toStorageValue(const FieldDef& def, FieldStorage storage, const QVarian
         QDate date;
         QTime time;
         if (type == QMetaType::QDateTime) {
+            // The wall-clock parts, also of a local time that daylight saving skips (an invalid QDateTime
+            // that still holds its date and time).
             const QDateTime dt = value.toDateTime();
-            if (!dt.isValid())
+            if (!dt.date().isValid())
                 return {};
             date = dt.date();
             time = dt.time();
@@ -399,6 +369,12 @@ QVariant toStorageValue(const FieldDef& def, FieldStorage storage, const QVarian
         return QVariant(packDateTime(date, time));
     }
     case FieldStorage::Text:
+        if (isDecimalKind(def.kind)) {
+            const QByteArray text = type == QMetaType::Double || type == QMetaType::Float
+                                        ? floatDefaultText(value.toDouble()).toUtf8()
+                                        : value.toString().toUtf8();
+            return CanonicalDecimal(text);
+        }
         if (type == QMetaType::QByteArray)
             return value;
         if (type == QMetaType::Bool)
@@ -476,7 +452,10 @@ void ResultTable::loadFloat(int field, double value) {
 void ResultTable::loadText(int field, QByteArrayView utf8) {
     checkLoadField(field);
     Column& c = m_columns[field];
-    if (c.storage == FieldStorage::Text) {
+    if (c.storage == FieldStorage::Text && isDecimalKind(c.def.kind)) {
+        const QByteArray text = CanonicalDecimal(utf8);
+        appendText(c, QByteArrayView(text));
+    } else if (c.storage == FieldStorage::Text) {
         appendText(c, utf8);
     } else if (isBlobKind(c.def.kind)) {
         appendVariant(c, QVariant(utf8.toByteArray()));
@@ -490,14 +469,14 @@ void ResultTable::loadDateTime(int field, const QDateTime& value) {
     checkLoadField(field);
     Column& c = m_columns[field];
     if (c.storage == FieldStorage::DateTime) {
-        if (!value.isValid()) {
+        if (!value.date().isValid() && !value.time().isValid()) {
             appendNull(c);
         } else {
-            c.ints.push_back(packDateTime(value.date(), value.time()));
+            c.ints.push_back(packDateTime(value.date(), value.time())); // wall-clock parts, no conversion
             setNullBit(c, m_rowCount, false);
         }
     } else {
-        appendVariant(c, value.isValid() ? QVariant(value) : QVariant());
+        appendVariant(c, value.date().isValid() || value.time().isValid() ? QVariant(value) : QVariant());
     }
     ++m_loadField;
 }
@@ -727,7 +706,7 @@ QString ResultTable::formatDisplay(int storageRow, int field) const {
         return {};
     if (c.storage == FieldStorage::Float) {
         if (!c.displayFormat.isEmpty())
-            return formatNumberPattern(c.floats[storageRow], c.displayFormat);
+            return FormatNumberPattern(c.floats[storageRow], c.displayFormat);
         if (c.def.kind == FieldKind::ftCurrency)
             return QLocale().toString(c.floats[storageRow], 'f', 2);
     }
@@ -1002,7 +981,18 @@ bool ResultTable::locate(const QString& fieldName, const QVariant& value) {
         !wantNull && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
                       type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float);
     const bool numericField = c.storage == FieldStorage::Integer || c.storage == FieldStorage::Float;
-    const QString text = wantNull ? QString() : value.toString();
+    // Typed comparison: the value converted to the field's stored form, compared with what is stored. A
+    // value the field cannot hold is found nowhere.
+    QVariant wanted;
+    if (!wantNull && !(numeric && numericField)) {
+        try {
+            wanted = toStorageValue(c.def, c.storage, value);
+        } catch (const ERirivarError&) {
+            return false;
+        }
+        if (!wanted.isValid())
+            return false;
+    }
     for (int pos = 0; pos < recordCount(); ++pos) {
         const int r = m_visible[size_t(pos)];
         bool hit;
@@ -1014,7 +1004,7 @@ bool ResultTable::locate(const QString& fieldName, const QVariant& value) {
             hit = c.storage == FieldStorage::Integer ? double(c.ints[size_t(r)]) == value.toDouble()
                                                      : c.floats[size_t(r)] == value.toDouble();
         else
-            hit = asString(r, f) == text;
+            hit = storedValue(r, f) == wanted;
         if (hit) {
             setCurrentPosition(pos);
             return true;

@@ -316,8 +316,9 @@ struct ColumnReader {
     const double* floats = nullptr;
     const char* bytes = nullptr;
     const quint32* offsets = nullptr;
+    ValueRule rule = ValueRule::OwnKind;
 
-    ColumnReader(const ResultTable& t, int f)
+    ColumnReader(const ResultTable& t, int f, ValueRule r = ValueRule::OwnKind)
         : table(&t)
         , field(f)
         , kind(t.fieldKind(f))
@@ -326,7 +327,8 @@ struct ColumnReader {
         , ints(t.integerColumn(f).data())
         , floats(t.floatColumn(f).data())
         , bytes(t.textArena(f).data())
-        , offsets(t.textOffsets(f).data()) {}
+        , offsets(t.textOffsets(f).data())
+        , rule(r) {}
 
     [[nodiscard]] bool isNull(int row) const { return (nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
 };
@@ -347,6 +349,34 @@ void upperAsciiLetters(std::string& s, size_t from) {
     for (size_t i = from; i < s.size(); ++i)
         if (s[i] >= 'a' && s[i] <= 'z')
             s[i] = char(s[i] - 32);
+}
+
+// Letter case taken out of s[from..] for a case-insensitive comparison: the same Unicode case folding keys
+// are matched with, then a to z upper-cased (so ASCII texts read as before: "MüLLER" for "Müller"). Bytes
+// that are not UTF-8 (binary values) only have a to z upper-cased.
+void foldLetterCase(std::string& s, size_t from) {
+    const char* p = s.data() + from;
+    const quint32 n = quint32(s.size() - from);
+    if (!isAscii(p, n) && isValidUtf8(p, n)) {
+        const QByteArray folded = decodeText(p, n).toCaseFolded().toUtf8();
+        s.replace(from, std::string::npos, folded.constData(), size_t(folded.size()));
+    }
+    upperAsciiLetters(s, from);
+}
+
+// The numeric group of a kind for pairing two columns: 0 = not a number.
+int numericGroup(FieldKind kind) {
+    if (isIntegerKind(kind))
+        return 1;
+    if (kind == FieldKind::ftWord)
+        return 2;
+    if (kind == FieldKind::ftBoolean)
+        return 3;
+    if (isFloatKind(kind))
+        return 4;
+    if (kind == FieldKind::ftBCD || kind == FieldKind::ftFMTBcd)
+        return 5;
+    return 0;
 }
 
 // NormaliseWhiteSpace on the bytes s[from..]: all characters involved are ASCII, so UTF-8 is safe.
@@ -414,9 +444,60 @@ TComparer::Prepared TComparer::prepare() const {
 
 namespace {
 
+// The value of a number column as a double (text of a decimal column parsed); false for text that is no
+// number.
+bool numberOf(const ColumnReader& c, int row, double& value) {
+    switch (c.storage) {
+    case FieldStorage::Integer:
+        value = double(c.ints[row]);
+        return true;
+    case FieldStorage::Float:
+        value = c.floats[row];
+        return true;
+    case FieldStorage::Text: {
+        const std::string text(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
+        char* end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        return !text.empty() && end == text.c_str() + text.size();
+    }
+    case FieldStorage::DateTime:
+        break;
+    }
+    return false;
+}
+
+void appendNumberFormat(std::string& out, double value, const TComparer::Prepared& p) {
+    if (p.asciiSeparator) {
+        char buf[FormatFixedMaxLength];
+        const int n = FormatFixed(value, p.decimals, p.separator, buf);
+        out.append(buf, size_t(n));
+    } else {
+        out.append(p.options->FormatFloat(value).toStdString());
+    }
+}
+
 void appendValueText(std::string& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
     if (c.isNull(row))
         return;
+    if (c.rule == ValueRule::Number) {
+        double value = 0;
+        if (numberOf(c, row, value)) {
+            appendNumberFormat(out, value, p);
+            return;
+        }
+    } else if (c.rule == ValueRule::ExactDecimal) {
+        if (c.storage == FieldStorage::Integer) { // integer kinds, ftWord, ftBoolean as 1/0
+            const qint64 v = c.ints[row];
+            if (v < 0)
+                out.push_back('-');
+            appendUnsigned(out, v < 0 ? quint64(0) - quint64(v) : quint64(v), 1);
+            return;
+        }
+        if (c.storage == FieldStorage::Text) { // decimal kinds: stored in their canonical text
+            out.append(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
+            return;
+        }
+    }
     if (isIntegerKind(c.kind)) {
         const qint64 v = c.ints[row];
         if (v < 0) {
@@ -428,13 +509,7 @@ void appendValueText(std::string& out, const ColumnReader& c, int row, const TCo
         return;
     }
     if (isFloatKind(c.kind)) {
-        if (p.asciiSeparator) {
-            char buf[72];
-            const int n = FormatFixed(c.floats[row], p.decimals, p.separator, buf);
-            out.append(buf, size_t(n));
-        } else {
-            out.append(p.options->FormatFloat(c.floats[row]).toStdString());
-        }
+        appendNumberFormat(out, c.floats[row], p);
         return;
     }
     if (isDateTimeKind(c.kind)) {
@@ -463,7 +538,7 @@ void appendValueText(std::string& out, const ColumnReader& c, int row, const TCo
         break;
     }
     if (p.caseInsensitive)
-        upperAsciiLetters(out, start);
+        foldLetterCase(out, start);
     if (p.ignoreWhiteSpace)
         normaliseWhiteSpace(out, start);
 }
@@ -475,7 +550,9 @@ void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer
         out.commit(1);
         return;
     }
-    if (c.storage == FieldStorage::Text) {
+    const bool foldBeyondAscii = p.caseInsensitive && c.storage == FieldStorage::Text &&
+                                 !isAscii(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
+    if (c.storage == FieldStorage::Text && c.rule != ValueRule::Number && !foldBeyondAscii) {
         const quint32 a = c.offsets[row];
         const quint32 n = c.offsets[row + 1] - a;
         const int lengthBytes = varintBytes(n);
@@ -502,7 +579,7 @@ void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer
         out.commit(size_t(used) + len);
         return;
     }
-    if (isIntegerKind(c.kind)) {
+    if (isIntegerKind(c.kind) && c.rule == ValueRule::OwnKind) {
         char* dst = out.reserve(32);
         qint64 v = c.ints[row];
         char buf[24];
@@ -524,9 +601,15 @@ void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer
         return;
     }
     if (isFloatKind(c.kind) && p.asciiSeparator) {
-        char* dst = out.reserve(72);
+        char* dst = out.reserve(FormatFixedMaxLength + 2);
         const int n = FormatFixed(c.floats[row], p.decimals, p.separator, dst + 1);
-        dst[0] = char(n); // at most 64 characters: one length byte
+        if (n >= 0x80) { // a huge value: its length takes two bytes
+            std::memmove(dst + 2, dst + 1, size_t(n));
+            writeVarint(dst, quint32(n));
+            out.commit(size_t(n) + 2);
+            return;
+        }
+        dst[0] = char(n);
         out.commit(size_t(n) + 1);
         return;
     }
@@ -603,7 +686,6 @@ void TRowLines::clear() {
     std::vector<Line>().swap(m_lines);
     m_arena.release();
     m_sharedData.clear();
-    m_anyShared = false;
     std::vector<int>().swap(m_lineOfRow);
     std::vector<quint8>().swap(m_rowState);
     m_table = nullptr;
@@ -668,6 +750,40 @@ std::vector<int> TComparer::keyColumns(bool isRight, int keyCount) const {
     return cols;
 }
 
+std::vector<ValueRule> TComparer::keyRules(int keyCount) const {
+    std::vector<ValueRule> rules;
+    for (int p = 0; p < std::min<qsizetype>(keyCount, FieldMap.size()); ++p)
+        if (FieldMap[p] >= 0)
+            rules.push_back(size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+    return rules;
+}
+
+std::vector<ValueRule> TComparer::dataRules() const {
+    std::vector<ValueRule> rules;
+    for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
+        if (FieldMap[p] >= 0)
+            rules.push_back(size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+    return rules;
+}
+
+ValueRule TComparer::ruleOfField(const ResultTable& table, int field) const {
+    for (int p = 0; p < FieldMap.size() && size_t(p) < m_rules.size(); ++p) {
+        if ((&table == LeftLines.m_table && p == field) ||
+            (&table == RightLines.m_table && FieldMap[p] == field))
+            return m_rules[size_t(p)];
+    }
+    return ValueRule::OwnKind;
+}
+
+ValueRule PairRule(FieldKind left, FieldKind right) {
+    const int a = numericGroup(left), b = numericGroup(right);
+    if (a == 0 || b == 0 || a == b)
+        return ValueRule::OwnKind;
+    if (a == 4 || b == 4)
+        return ValueRule::Number;
+    return ValueRule::ExactDecimal;
+}
+
 std::vector<int> TComparer::dataColumns(bool isRight) const {
     std::vector<int> cols;
     for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
@@ -699,56 +815,79 @@ void TComparer::FindKeyCount(ResultTable& left) {
         const int fieldCount = left.fieldCount();
         const int rows = left.recordCount(); // filter is off: every row
         KeyCount = fieldCount;
-        std::vector<ColumnReader> readers;
-        for (int f = 0; f < fieldCount; ++f)
-            readers.emplace_back(left, f);
-        ByteArena arena;
-        std::vector<quint64> offsets;
-        std::vector<quint64> hashes;
+        std::vector<int> storageRows(static_cast<size_t>(rows));
+        for (int pos = 0; pos < rows; ++pos)
+            storageRows[size_t(pos)] = left.storageRowAt(pos);
+        // Pass n tries the first n columns as the key. Each pass extends every row's key hash by one column
+        // (so the work grows with the key width, not its square) and stops at the first repeated key.
+        std::vector<ColumnReader> keyReaders;
+        std::vector<quint64> hashes(size_t(rows), fnvOffset);
         std::vector<quint64> buckets;
         size_t capacity = 16;
         while (capacity < size_t(rows) * 2)
             capacity <<= 1;
         const size_t mask = capacity - 1;
-        for (int n = 1; n <= fieldCount; ++n) {
-            const std::vector<int> cols = keyColumns(false, n);
+        ByteArena scratch, other;
+        auto encodeOne = [&prepared](ByteArena& arena, const ColumnReader& c, int row) {
             arena.clear();
-            offsets.assign(1, 0);
-            hashes.resize(size_t(rows));
-            for (int pos = 0; pos < rows; ++pos) {
-                const int row = left.storageRowAt(pos);
-                const size_t start = arena.size();
-                for (int c : cols)
-                    encodeValue(arena, readers[size_t(c)], row, prepared);
-                offsets.push_back(arena.size());
-                hashes[size_t(pos)] = foldedKeyHash(arena.data() + start, quint32(arena.size() - start));
+            encodeValue(arena, c, row, prepared);
+            quint32 n = 0;
+            const char* value = readVarint(arena.data(), n);
+            return std::pair<const char*, quint32>(value, n);
+        };
+        // Whether two rows' keys so far are equal ignoring letter case (their hashes are equal).
+        auto sameKey = [&](int a, int b) {
+            for (const ColumnReader& c : keyReaders) {
+                const auto x = encodeOne(scratch, c, storageRows[size_t(a)]);
+                const auto y = encodeOne(other, c, storageRows[size_t(b)]);
+                if (!valuesEqualFolded(x.first, x.second, y.first, y.second))
+                    return false;
             }
-            buckets.assign(capacity, 0);
+            return true;
+        };
+        for (int n = 1; n <= fieldCount; ++n) {
+            const int p = n - 1;
+            if (MappedField(p) < 0) {
+                if (n > 1)
+                    continue; // the key is the previous one, which repeated
+            } else {
+                keyReaders.emplace_back(left, p,
+                                        size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+                const ColumnReader& c = keyReaders.back();
+                for (int pos = 0; pos < rows; ++pos) {
+                    scratch.clear();
+                    encodeValue(scratch, c, storageRows[size_t(pos)], prepared);
+                    const quint64 valueHash = foldedKeyHash(scratch.data(), quint32(scratch.size()));
+                    quint64& h = hashes[size_t(pos)];
+                    h = finalMix(h ^ (valueHash + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2)));
+                }
+            }
             bool repeated = false;
-            constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
-            for (int pos = 0; pos < rows && !repeated; ++pos) {
-                if (pos + ahead < rows)
-                    __builtin_prefetch(&buckets[size_t(hashes[size_t(pos + ahead)]) & mask]);
-                const quint64 h = hashes[size_t(pos)];
-                const quint64 start = offsets[size_t(pos)];
-                const quint32 len = quint32(offsets[size_t(pos) + 1] - start);
-                size_t i = size_t(h) & mask;
-                for (;;) {
-                    const quint64 b = buckets[i];
-                    if (b == 0) {
-                        buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(pos + 1);
-                        break;
-                    }
-                    if ((b >> 32) == (h >> 32)) {
-                        const size_t k = size_t(b & 0xFFFFFFFFu) - 1;
-                        if (hashes[k] == h &&
-                            keysEqualFolded(arena.data() + offsets[k], quint32(offsets[k + 1] - offsets[k]),
-                                            arena.data() + start, len)) {
-                            repeated = true;
+            if (keyReaders.empty()) {
+                repeated = rows >= 2; // no key column: every row has the same (empty) key
+            } else {
+                buckets.assign(capacity, 0);
+                constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
+                for (int pos = 0; pos < rows && !repeated; ++pos) {
+                    if (pos + ahead < rows)
+                        __builtin_prefetch(&buckets[size_t(hashes[size_t(pos + ahead)]) & mask]);
+                    const quint64 h = hashes[size_t(pos)];
+                    size_t i = size_t(h) & mask;
+                    for (;;) {
+                        const quint64 bucket = buckets[i];
+                        if (bucket == 0) {
+                            buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(pos + 1);
                             break;
                         }
+                        if ((bucket >> 32) == (h >> 32)) {
+                            const int k = int(bucket & 0xFFFFFFFFu) - 1;
+                            if (hashes[size_t(k)] == h && sameKey(k, pos)) {
+                                repeated = true;
+                                break;
+                            }
+                        }
+                        i = (i + 1) & mask;
                     }
-                    i = (i + 1) & mask;
                 }
             }
             if (!repeated) {
@@ -844,21 +983,23 @@ bool TComparer::lineSortsBefore(const TRowLines& lines, int a, int b) const {
 }
 
 void TComparer::buildLines(const ResultTable& table, const std::vector<int>& keyCols,
-                           const std::vector<int>& dataCols, const Prepared& prepared, TRowLines& lines,
-                           std::vector<quint64>& hashes) {
+                           const std::vector<ValueRule>& keyRules, const std::vector<int>& dataCols,
+                           const std::vector<ValueRule>& dataRules, const Prepared& prepared,
+                           TRowLines& lines, std::vector<quint64>& hashes) {
     std::vector<ColumnReader> keyReaders, dataReaders;
-    for (int c : keyCols)
-        keyReaders.emplace_back(table, c);
+    for (size_t i = 0; i < keyCols.size(); ++i)
+        keyReaders.emplace_back(table, keyCols[i], keyRules[i]);
     // A text-stored value is compared as stored unless an option changes it: such columns are read from the
     // table's shared storage instead of being copied.
     const bool textAsStored = !prepared.caseInsensitive && !prepared.ignoreWhiteSpace;
     lines.m_sharedData.clear();
-    for (int c : dataCols) {
-        const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text;
+    for (size_t i = 0; i < dataCols.size(); ++i) {
+        const int c = dataCols[i];
+        const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text &&
+                            dataRules[i] != ValueRule::Number;
         lines.m_sharedData.push_back(shared ? table.sharedText(c) : nullptr);
-        lines.m_anyShared = lines.m_anyShared || shared;
         if (!shared)
-            dataReaders.emplace_back(table, c);
+            dataReaders.emplace_back(table, c, dataRules[i]);
     }
 
     const int rows = table.recordCount(); // the filter is off: every row, in the current order
@@ -924,7 +1065,8 @@ void TComparer::reserveIndex(size_t keys) {
 void TComparer::loadLinesInto(const ResultTable& table, bool isRight, const Prepared& prepared) {
     TRowLines& lines = isRight ? RightLines : LeftLines;
     std::vector<quint64> hashes;
-    buildLines(table, keyColumns(isRight, KeyCount), dataColumns(isRight), prepared, lines, hashes);
+    buildLines(table, keyColumns(isRight, KeyCount), keyRules(KeyCount), dataColumns(isRight), dataRules(),
+               prepared, lines, hashes);
     indexLines(isRight, hashes);
 }
 
@@ -1047,10 +1189,15 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
     try {
         if (left && right) {
             MapFields(*left, *right, matchByName);
+            m_rules.assign(size_t(FieldMap.size()), ValueRule::OwnKind);
+            for (int p = 0; p < FieldMap.size(); ++p)
+                if (FieldMap[p] >= 0)
+                    m_rules[size_t(p)] = PairRule(left->fieldKind(p), right->fieldKind(FieldMap[p]));
             FindKeyCount(*left);
         } else {
             // Without both tables nothing is paired: a map left over from other tables must not be used.
             FieldMap = QList<int>(left ? left->fieldCount() : 0, -1);
+            m_rules.clear();
             KeyCount = 1;
         }
         m_keyColumnCount = int(keyColumns(false, KeyCount).size());
@@ -1070,9 +1217,9 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
             if (!table)
                 return;
             try {
-                buildLines(*table, keyColumns(isRight, KeyCount), dataColumns(isRight),
-                           isRight ? rightPrepared : leftPrepared, isRight ? RightLines : LeftLines,
-                           isRight ? rightHashes : leftHashes);
+                buildLines(*table, keyColumns(isRight, KeyCount), keyRules(KeyCount), dataColumns(isRight),
+                           dataRules(), isRight ? rightPrepared : leftPrepared,
+                           isRight ? RightLines : LeftLines, isRight ? rightHashes : leftHashes);
             } catch (...) {
                 (isRight ? rightError : leftError) = std::current_exception();
             }
@@ -1128,7 +1275,7 @@ QString TComparer::ValueTextOfRow(const ResultTable& table, int storageRow, int 
     if (field < 0 || field >= table.fieldCount() || storageRow < 0 || storageRow >= table.storageRowCount())
         return {};
     std::string out;
-    appendValueText(out, ColumnReader(table, field), storageRow, prepare());
+    appendValueText(out, ColumnReader(table, field, ruleOfField(table, field)), storageRow, prepare());
     return decodeText(out.data(), out.size());
 }
 
@@ -1147,11 +1294,14 @@ QString TComparer::KeyTextOfRow(const ResultTable& table, int storageRow, bool i
         return {};
     const Prepared prepared = prepare();
     QStringList values;
-    for (int c : keyColumns(isRight, KeyCount)) {
+    const std::vector<int> columns = keyColumns(isRight, KeyCount);
+    const std::vector<ValueRule> rules = keyRules(KeyCount);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
         if (c >= table.fieldCount())
             continue;
         std::string out;
-        appendValueText(out, ColumnReader(table, c), storageRow, prepared);
+        appendValueText(out, ColumnReader(table, c, rules[i]), storageRow, prepared);
         values.append(decodeText(out.data(), out.size()));
     }
     return joinEscaped(values, false);
@@ -1219,21 +1369,55 @@ RowState TComparer::DisplayStateOfRow(const ResultTable& table, int storageRow, 
     return slot < 0 ? RightOnly : m_slots[size_t(slot)].state;
 }
 
-QString TComparer::differentColumnsOfSlot(int slot) const {
-    static const QString unmatched = QStringLiteral("Unmatched row");
+bool TComparer::differentDataColumnsOfSlot(int slot, std::vector<int>& columns) const {
+    columns.clear();
     if (slot < 0)
-        return unmatched;
+        return false;
     const Slot& s = m_slots[size_t(slot)];
     if (s.left < 0 || s.right < 0)
-        return unmatched;
+        return false;
     std::vector<QByteArrayView> left, right;
     LeftLines.dataViews(s.left, left);
     RightLines.dataViews(s.right, right);
-    QStringList names;
     for (size_t i = 0; i < std::min(left.size(), right.size()); ++i)
-        if (left[i] != right[i] && qsizetype(i) < DataFieldNames.size())
-            names.append(DataFieldNames[qsizetype(i)]);
+        if (left[i] != right[i])
+            columns.push_back(int(i));
+    return true;
+}
+
+QString TComparer::differentColumnsOfSlot(int slot) const {
+    std::vector<int> columns;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return QStringLiteral("Unmatched row");
+    QStringList names;
+    for (int i : columns)
+        if (i < DataFieldNames.size())
+            names.append(DataFieldNames[i]);
     return names.join(QLatin1Char(','));
+}
+
+QList<int> TComparer::differentIndexesOfSlot(int slot) const {
+    std::vector<int> columns;
+    QList<int> positions;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return positions;
+    const std::vector<int> data = dataColumns(false);
+    for (int i : columns)
+        if (size_t(i) < data.size())
+            positions.append(data[size_t(i)]);
+    return positions;
+}
+
+int TComparer::slotOfRow(const ResultTable& table, int storageRow, bool isRight) const {
+    const TRowLines& lines = isRight ? RightLines : LeftLines;
+    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
+        size_t(storageRow) < lines.m_lineOfRow.size()) {
+        const int line = lines.m_lineOfRow[size_t(storageRow)];
+        return line < 0 ? -1 : lines.m_lines[size_t(line)].slot;
+    }
+    if (storageRow < 0 || storageRow >= table.storageRowCount())
+        return -1;
+    return slotOfKeyText(KeyTextOfRow(table, storageRow, isRight));
 }
 
 QString TComparer::DifferentColumns(const QString& key) const {
@@ -1241,13 +1425,26 @@ QString TComparer::DifferentColumns(const QString& key) const {
 }
 
 QString TComparer::DifferentColumnsOfRow(const ResultTable& table, int storageRow, bool isRight) const {
-    const TRowLines& lines = isRight ? RightLines : LeftLines;
-    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
-        size_t(storageRow) < lines.m_lineOfRow.size()) {
-        const int line = lines.m_lineOfRow[size_t(storageRow)];
-        return differentColumnsOfSlot(line < 0 ? -1 : lines.m_lines[size_t(line)].slot);
-    }
-    return DifferentColumns(KeyTextOfRow(table, storageRow, isRight));
+    return differentColumnsOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+QList<int> TComparer::DifferentColumnIndexes(const QString& key) const {
+    return differentIndexesOfSlot(slotOfKeyText(key));
+}
+
+QList<int> TComparer::DifferentColumnIndexesOfRow(const ResultTable& table, int storageRow,
+                                                  bool isRight) const {
+    return differentIndexesOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+int TComparer::PartnerRowOf(const ResultTable& table, int storageRow, bool isRight) const {
+    const int slot = slotOfRow(table, storageRow, isRight);
+    if (slot < 0)
+        return -1;
+    const int line = isRight ? m_slots[size_t(slot)].left : m_slots[size_t(slot)].right;
+    if (line < 0)
+        return -1;
+    return (isRight ? LeftLines : RightLines).m_lines[size_t(line)].storageRow;
 }
 
 int TComparer::RowNumberOf(const QString& key, bool isRight) const {
@@ -1268,4 +1465,29 @@ int TComparer::FirstDifference(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return int(m + 1);
     return 0;
+}
+
+// ---- helpers of the comparison view
+// -------------------------------------------------------------------------
+
+void ApplyDisplayFormats(ResultTable& table, const TririvarParameters& options) {
+    constexpr int widestColumn = 20;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        const FieldKind kind = table.fieldKind(f);
+        if (kind == FieldKind::ftFloat)
+            table.setDisplayFormat(f, options.NumberFormat);
+        else if (isDateTimeKind(kind))
+            table.setDisplayFormat(f, options.DateTimeMask);
+        if (table.DisplayWidth(f) > widestColumn)
+            table.setDisplayWidth(f, widestColumn);
+    }
+}
+
+int CountCommonFieldNames(const ResultTable& left, const ResultTable& right) {
+    int count = 0;
+    for (int p = 0; p < left.fieldCount(); ++p)
+        for (int q = 0; q < right.fieldCount(); ++q)
+            if (left.fieldName(p).compare(right.fieldName(q), Qt::CaseInsensitive) == 0)
+                ++count;
+    return count;
 }
