@@ -466,21 +466,11 @@ void TframCompare::SetSideBySideVisible(bool visible) {
 }
 
 void TframCompare::ApplyDisplayFormats(ResultTable& table) {
-    for (int f = 0; f < table.fieldCount(); ++f) {
-        const FieldKind kind = table.fieldKind(f);
-        if (kind == FieldKind::ftFloat)
-            table.setDisplayFormat(f, Comparer->Options.NumberFormat);
-        else if (isDateTimeKind(kind))
-            table.setDisplayFormat(f, Comparer->Options.DateTimeMask);
-        if (table.DisplayWidth(f) > 20)
-            table.setDisplayWidth(f, 20);
-    }
+    ::ApplyDisplayFormats(table, Comparer->Options);
 }
 
 void TframCompare::clearAnswers() {
     Comparer->CompareTables(nullptr, nullptr, false);
-    m_rowOfLineLeft.clear();
-    m_rowOfLineRight.clear();
     LastDifferenceKey.clear();
     LastDifferenceValid = false;
 }
@@ -507,18 +497,6 @@ bool TframCompare::RunComparison() {
             ApplyDisplayFormats(*cdsDetailLeft);
             ApplyDisplayFormats(*cdsDetailRight);
             Comparer->CompareTables(cdsDetailLeft, cdsDetailRight, cbxMatchByFieldName->isChecked());
-            // Row following goes by storage rows: the comparer's lines are numbered in the table order of the
-            // comparison, which is remembered here per side.
-            auto invert = [](const TRowLines& lines, const ResultTable& table, std::vector<int>& rowOfLine) {
-                rowOfLine.assign(size_t(lines.count()), -1);
-                for (int s = 0; s < table.storageRowCount(); ++s) {
-                    const int line = lines.lineOfRow(s);
-                    if (line >= 0 && line < lines.count())
-                        rowOfLine[size_t(line)] = s;
-                }
-            };
-            invert(Comparer->LeftLines, *cdsDetailLeft, m_rowOfLineLeft);
-            invert(Comparer->RightLines, *cdsDetailRight, m_rowOfLineRight);
             cdsDetailLeft->setFiltered(true);
             cdsDetailRight->setFiltered(true);
             cdsDetailLeft->first();
@@ -557,16 +535,12 @@ bool TframCompare::RunComparison() {
 }
 
 int TframCompare::CountCommonFieldNames() const {
+    // The names that count are those of the results about to be compared.
     const ResultTable* left = LeftQuery ? LeftQuery : cdsDetailLeft;
     const ResultTable* right = RightQuery ? RightQuery : cdsDetailRight;
     if (!left->Active() || !right->Active())
         return 0;
-    int count = 0;
-    for (int l = 0; l < left->fieldCount(); ++l)
-        for (int r = 0; r < right->fieldCount(); ++r)
-            if (SameTextNoCase(left->fieldName(l), right->fieldName(r)))
-                ++count;
-    return count;
+    return ::CountCommonFieldNames(*left, *right);
 }
 
 void TframCompare::cbxMatchByFieldNameClick() {
@@ -691,15 +665,11 @@ void TframCompare::gridSortOnTitleClick(QTableView* grid, int column) {
 // ---- difference browsing -------------------------------------------------------------------------------------
 
 int TframCompare::partnerStorageRow(bool toRight, int storageRow) const {
+    // By storage row: right whatever order or filter either side has now.
     const ResultTable& from = toRight ? *cdsDetailLeft : *cdsDetailRight;
     if (storageRow < 0 || !from.Active())
         return -1;
-    const QString key = Comparer->KeyTextOfRow(from, storageRow, !toRight);
-    const int number = Comparer->RowNumberOf(key, toRight);
-    const std::vector<int>& rows = toRight ? m_rowOfLineRight : m_rowOfLineLeft;
-    if (number < 1 || size_t(number) > rows.size())
-        return -1;
-    return rows[size_t(number - 1)];
+    return Comparer->PartnerRowOf(from, storageRow, !toRight);
 }
 
 void TframCompare::followOtherSide(ResultTable& from, bool fromRight) {
@@ -801,18 +771,7 @@ void TframCompare::CompareSelectedFields() {
 }
 
 int TframCompare::firstDifferingLeftColumn(int leftStorageRow) const {
-    const int rightRow = partnerStorageRow(true, leftStorageRow);
-    if (rightRow < 0)
-        return -1;
-    for (int p = Comparer->KeyCount; p < Comparer->FieldMap.size(); ++p) {
-        const int q = Comparer->FieldMap[p];
-        if (q < 0)
-            continue;
-        if (Comparer->ValueTextOfRow(*cdsDetailLeft, leftStorageRow, p) !=
-            Comparer->ValueTextOfRow(*cdsDetailRight, rightRow, q))
-            return p;
-    }
-    return -1;
+    return Comparer->DifferentColumnIndexesOfRow(*cdsDetailLeft, leftStorageRow, false).value(0, -1);
 }
 
 void TframCompare::lblDifferencesClick() {

@@ -115,8 +115,6 @@ private:
     ResultTable* cdsDetailRight = nullptr;
     ResultTable* cdsGroupLeft = nullptr;
     ResultTable* cdsGroupRight = nullptr;
-    //! Per side: the line the comparer read from each storage row, inverted (line -> storage row).
-    std::vector<int> m_rowOfLineLeft, m_rowOfLineRight;
     //! Per side while grouped: the group (summary storage row) of each detail storage row.
     std::vector<int> m_groupOfRowLeft, m_groupOfRowRight;
 
