@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void hideMatchingOnAndOff();
     void caseSensitiveTurnsRedToGreenAndStoresTheSwitch();
     void whiteSpaceToggle();
+    void currencyComparedByNumberFormatShownInItsOwn();
     void numberFormatRefusals_data();
     void numberFormatRefusals();
     void numberFormatAcceptedRecompares();
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void groupingByKind_data();
     void groupingByKind();
     void clearGrouping();
+    void summaryPanelsKeepOneHeight();
     void nullGroupValuesFormOneGroup();
     void totalWithoutGroupChangesNothing();
     void newComparisonClearsGrouping();
@@ -338,6 +341,13 @@ void tst_frameCompare::whiteSpaceToggle() {
     QCOMPARE(GetParam(QStringLiteral("Compare_IgnoreWhiteSpace")), QStringLiteral("-1"));
     Q_EMIT child<QMenu>("mnuFormat")->aboutToShow();
     QVERIFY(child<QAction>("mnuFormatWhiteSpace")->isChecked());
+}
+
+void tst_frameCompare::currencyComparedByNumberFormatShownInItsOwn() {
+    const QList<FieldDef> defs{fd("K"), fd("C", FieldKind::ftCurrency)};
+    QVERIFY(compare(defs, {{"a", 12.00001}}, defs, {{"a", 12.00004}}));
+    QCOMPARE(coloursAt(left(), 0).first, green); // equal with four decimals
+    QCOMPARE(left()->model()->index(0, 1).data().toString(), QLocale().toString(12.0, 'f', 2));
 }
 
 void tst_frameCompare::numberFormatRefusals_data() {
@@ -885,6 +895,23 @@ void tst_frameCompare::clearGrouping() {
     QVERIFY(!child<QWidget>("pnlGroup2")->isVisible());
     QCOMPARE(columnTexts(left()), (QStringList{"1", "2", "3", "5"}));
     QCOMPARE(columnTexts(right()), (QStringList{"1", "2", "4", "5"}));
+}
+
+void tst_frameCompare::summaryPanelsKeepOneHeight() {
+    QVERIFY(compareFruit());
+    auto* group = child<QComboBox>("cboGroupByField");
+    group->setCurrentIndex(group->findText(QStringLiteral("NAME")));
+    auto* splitterLeft = child<QSplitter>("SplitterLeft");
+    auto* splitterRight = child<QSplitter>("SplitterRight");
+    for (auto [moved, other] :
+         {std::pair{splitterLeft, splitterRight}, std::pair{splitterRight, splitterLeft}}) {
+        const int total = moved->sizes().value(0) + moved->sizes().value(1);
+        const int height = moved == splitterLeft ? 150 : 90;
+        moved->setSizes({height, total - height});
+        Q_EMIT moved->splitterMoved(height, 1);
+        QCOMPARE(other->sizes().value(0), moved->sizes().value(0));
+        QCOMPARE(child<QWidget>("pnlGroup1")->height(), child<QWidget>("pnlGroup2")->height());
+    }
 }
 
 void tst_frameCompare::nullGroupValuesFormOneGroup() {
