@@ -83,6 +83,7 @@ private Q_SLOTS:
     void cleanup();
 
     void layoutAndCaptions();
+    void controlsBeforeAnyComparison();
     void rowColours_data();
     void rowColours();
     void leftOnlyRowIsAbsentFromTheRightGrid();
@@ -250,6 +251,25 @@ void tst_frameCompare::layoutAndCaptions() {
     QCOMPARE(left()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("PRICE"));
     QCOMPARE(left()->model()->columnCount(), 4);
     QVERIFY(left()->hasFocus());
+}
+
+void tst_frameCompare::controlsBeforeAnyComparison() {
+    // Nothing to step, compare, hide or group yet: the controls do nothing and show nothing.
+    left()->setFocus();
+    child<QToolButton>("tbnNext")->click();
+    child<QToolButton>("tbnPrevious")->click();
+    child<QToolButton>("tbnFieldCompare")->click();
+    QTest::keyClicks(left(), QStringLiteral("2ud"));
+    QTest::mouseClick(child<QLabel>("lblDifferences"), Qt::LeftButton);
+    child<QCheckBox>("cbxHideMatching")->click();
+    child<QCheckBox>("cbxHideMatching")->click();
+    auto* group = child<QComboBox>("cboGroupByField");
+    QCOMPARE(group->count(), 1);
+    QVERIFY(m_dialogs->shown().isEmpty());
+    // Options need results to compare: the comparison says what is missing.
+    child<QAction>("mnuFormatCasesensitive")->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Queries not yet initialised.")});
+    QVERIFY(child<QLabel>("lblLeftWarn")->isVisible());
 }
 
 void tst_frameCompare::rowColours_data() {
