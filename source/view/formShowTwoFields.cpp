@@ -4,6 +4,8 @@
 #include "UComparer.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -73,5 +75,8 @@ void TfrmShowTwoFields::showEvent(QShowEvent* event) {
 void ShowTwoFields(const QString& left, const QString& right, QWidget* parent) {
     TfrmShowTwoFields dialog(parent);
     dialog.SetTexts(left, right);
+    // Centred on the screen (the one the caller is on), not on the caller.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     dialog.exec();
 }
