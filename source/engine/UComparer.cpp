@@ -3,7 +3,9 @@
 
 #include "ERirivar.h"
 #include "FieldKind.h"
+#include "KeyCodec.h"
 #include "ResultTable.h"
+#include "ValueText.h"
 
 #include <QLocale>
 
@@ -12,422 +14,8 @@
 #include <exception>
 #include <thread>
 
-namespace {
-
-// ---- value encoding: varint length + UTF-8 bytes
-// --------------------------------------------------------------
-
-inline const char* readVarint(const char* p, quint32& value) {
-    quint32 v = 0;
-    int shift = 0;
-    for (;;) {
-        const quint8 b = quint8(*p++);
-        v |= quint32(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            break;
-        shift += 7;
-    }
-    value = v;
-    return p;
-}
-
-inline int varintBytes(quint32 v) {
-    int n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
-}
-
-inline void writeVarint(char* p, quint32 v) {
-    while (v >= 0x80) {
-        *p++ = char(quint8(v) | 0x80);
-        v >>= 7;
-    }
-    *p = char(v);
-}
-
-// Calls f(bytes, length) for each value of an encoding.
-template <typename F> void forEachValue(const char* p, quint32 bytes, F&& f) {
-    const char* end = p + bytes;
-    while (p < end) {
-        quint32 n = 0;
-        p = readVarint(p, n);
-        f(p, n);
-        p += n;
-    }
-}
-
-// ---- value bytes as text, without loss
-// ----------------------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence at p (n bytes available), 0 when the bytes there are not one;
-// the code point goes to cp.
-inline int utf8Sequence(const quint8* p, size_t n, char32_t& cp) {
-    const quint8 b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    int len = 0;
-    char32_t min = 0;
-    if ((b & 0xE0) == 0xC0) {
-        len = 2;
-        min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        len = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n < size_t(len))
-        return 0;
-    char32_t v = b & (0x7F >> len);
-    for (int i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    cp = v;
-    return len;
-}
-
-bool isValidUtf8(const char* p, size_t n) {
-    const quint8* b = reinterpret_cast<const quint8*>(p);
-    char32_t cp = 0;
-    for (size_t i = 0; i < n;) {
-        if (b[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int len = utf8Sequence(b + i, n - i, cp);
-        if (len == 0)
-            return false;
-        i += size_t(len);
-    }
-    return true;
-}
-
-// Value bytes as text, exactly: every well-formed UTF-8 sequence becomes its character (a leading byte order
-// mark included, which QString::fromUtf8 drops), every other byte b (binary values) the lone surrogate
-// U+DC00 + b, which encodeText turns back into b. Two different values so never give the same text.
-QString decodeText(const char* p, size_t n) {
-    const quint8* b = reinterpret_cast<const quint8*>(p);
-    const bool bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
-    if (!bom && isValidUtf8(p, n))
-        return QString::fromUtf8(p, qsizetype(n));
-    QString out;
-    out.reserve(qsizetype(n));
-    char32_t cp = 0;
-    for (size_t i = 0; i < n;) {
-        const int len = utf8Sequence(b + i, n - i, cp);
-        if (len == 0) {
-            out.append(QChar(char16_t(0xDC00 + b[i])));
-            ++i;
-            continue;
-        }
-        if (QChar::requiresSurrogates(cp)) {
-            out.append(QChar(QChar::highSurrogate(cp)));
-            out.append(QChar(QChar::lowSurrogate(cp)));
-        } else {
-            out.append(QChar(char16_t(cp)));
-        }
-        i += size_t(len);
-    }
-    return out;
-}
-
-// The bytes of a text from decodeText: UTF-8, with the lone surrogates U+DC80..U+DCFF back as single bytes.
-QByteArray encodeText(const QString& text) {
-    bool escaped = false;
-    for (QChar c : text)
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
-            escaped = true;
-            break;
-        }
-    if (!escaped)
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size() * 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out.append(QStringView(text).mid(i, 2).toUtf8());
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out.append(char(c - 0xDC00));
-        } else {
-            out.append(QStringView(text).mid(i, 1).toUtf8());
-        }
-    }
-    return out;
-}
-
-QStringList decodeValues(const char* p, quint32 bytes) {
-    QStringList values;
-    forEachValue(p, bytes, [&values](const char* v, quint32 n) { values.append(decodeText(v, n)); });
-    return values;
-}
-
-// Appends a value to a key text, escaping the separator and the escape character.
-void appendEscaped(QString& out, const QString& value) {
-    for (QChar c : value) {
-        if (c.unicode() == TComparer::FieldSeparator || c.unicode() == TComparer::KeyEscape)
-            out.append(QChar(TComparer::KeyEscape));
-        out.append(c);
-    }
-}
-
-QString joinEscaped(const QStringList& values, bool trailingSeparator) {
-    QString out;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out.append(QChar(TComparer::FieldSeparator));
-        appendEscaped(out, values[i]);
-    }
-    if (trailingSeparator && !values.isEmpty())
-        out.append(QChar(TComparer::FieldSeparator));
-    return out;
-}
-
-// Splits a key text into its values (inverse of joinEscaped without trailing separator).
-QStringList splitKeyText(const QString& key) {
-    QStringList values;
-    QString current;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (c.unicode() == TComparer::KeyEscape && i + 1 < key.size()) {
-            current.append(key.at(++i));
-        } else if (c.unicode() == TComparer::FieldSeparator) {
-            values.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    values.append(current);
-    return values;
-}
-
-// ---- case-folded key hashing and equality
-// ------------------------------------------------------------------
-
-constexpr quint64 fnvOffset = 14695981039346656037ULL;
-constexpr quint64 fnvPrime = 1099511628211ULL;
-
-inline quint64 finalMix(quint64 h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-inline bool isAscii(const char* p, quint32 n) {
-    for (quint32 i = 0; i < n; ++i)
-        if (quint8(p[i]) >= 0x80)
-            return false;
-    return true;
-}
-
-// The bytes a value is matched by when letter case is ignored: text case-folded; a value that is not UTF-8
-// (a binary value) as it is, so that no two different binary values become equal.
-QByteArray foldedUtf8(const char* p, quint32 n) {
-    if (!isValidUtf8(p, n))
-        return QByteArray(p, qsizetype(n));
-    return decodeText(p, n).toCaseFolded().toUtf8();
-}
-
-// Hash of a key encoding with every value case-folded: equal for keys that are equal ignoring letter case.
-quint64 foldedKeyHash(const char* p, quint32 bytes) {
-    quint64 h = fnvOffset;
-    forEachValue(p, bytes, [&h](const char* v, quint32 n) {
-        if (isAscii(v, n)) {
-            for (quint32 i = 0; i < n; ++i) {
-                quint8 c = quint8(v[i]);
-                if (c >= 'A' && c <= 'Z')
-                    c += 32;
-                h = (h ^ c) * fnvPrime;
-            }
-        } else {
-            const QByteArray f = foldedUtf8(v, n);
-            for (char c : f)
-                h = (h ^ quint8(c)) * fnvPrime;
-        }
-        h = (h ^ 0x1FF) * fnvPrime; // end of value: no byte has this value
-    });
-    return finalMix(h);
-}
-
-bool valuesEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
-    if (isAscii(a, an) && isAscii(b, bn)) {
-        if (an != bn)
-            return false;
-        for (quint32 i = 0; i < an; ++i) {
-            quint8 x = quint8(a[i]), y = quint8(b[i]);
-            if (x >= 'A' && x <= 'Z')
-                x += 32;
-            if (y >= 'A' && y <= 'Z')
-                y += 32;
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
-    return foldedUtf8(a, an) == foldedUtf8(b, bn);
-}
-
-bool keysEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
-    if (an == bn && (an == 0 || std::memcmp(a, b, an) == 0))
-        return true;
-    const char* ae = a + an;
-    const char* be = b + bn;
-    while (a < ae && b < be) {
-        quint32 x = 0, y = 0;
-        a = readVarint(a, x);
-        b = readVarint(b, y);
-        if (!valuesEqualFolded(a, x, b, y))
-            return false;
-        a += x;
-        b += y;
-    }
-    return a == ae && b == be;
-}
-
-// ---- value texts
-// --------------------------------------------------------------------------------------------
-
-// What one column offers to the value-text builder, resolved once per scan.
-struct ColumnReader {
-    const ResultTable* table = nullptr;
-    int field = 0;
-    FieldKind kind = FieldKind::ftString;
-    FieldStorage storage = FieldStorage::Text;
-    const quint64* nulls = nullptr;
-    const qint64* ints = nullptr;
-    const double* floats = nullptr;
-    const char* bytes = nullptr;
-    const quint32* offsets = nullptr;
-    ValueRule rule = ValueRule::OwnKind;
-
-    ColumnReader(const ResultTable& t, int f, ValueRule r = ValueRule::OwnKind)
-        : table(&t)
-        , field(f)
-        , kind(t.fieldKind(f))
-        , storage(storageOf(kind))
-        , nulls(t.nullBitmap(f).data())
-        , ints(t.integerColumn(f).data())
-        , floats(t.floatColumn(f).data())
-        , bytes(t.textArena(f).data())
-        , offsets(t.textOffsets(f).data())
-        , rule(r) {}
-
-    [[nodiscard]] bool isNull(int row) const { return (nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
-};
-
-void appendUnsigned(std::string& out, quint64 v, int minDigits) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (end - p < minDigits)
-        *--p = '0';
-    out.append(p, size_t(end - p));
-}
-void upperAsciiLetters(std::string& s, size_t from) {
-    for (size_t i = from; i < s.size(); ++i)
-        if (s[i] >= 'a' && s[i] <= 'z')
-            s[i] = char(s[i] - 32);
-}
-
-// Letter case taken out of s[from..] for a case-insensitive comparison: the same Unicode case folding keys
-// are matched with, then a to z upper-cased (so ASCII texts read as before: "MüLLER" for "Müller"). Bytes
-// that are not UTF-8 (binary values) only have a to z upper-cased.
-void foldLetterCase(std::string& s, size_t from) {
-    const char* p = s.data() + from;
-    const quint32 n = quint32(s.size() - from);
-    if (!isAscii(p, n) && isValidUtf8(p, n)) {
-        const QByteArray folded = decodeText(p, n).toCaseFolded().toUtf8();
-        s.replace(from, std::string::npos, folded.constData(), size_t(folded.size()));
-    }
-    upperAsciiLetters(s, from);
-}
-
-// The numeric group of a kind for pairing two columns: 0 = not a number.
-int numericGroup(FieldKind kind) {
-    if (isIntegerKind(kind))
-        return 1;
-    if (kind == FieldKind::ftWord)
-        return 2;
-    if (kind == FieldKind::ftBoolean)
-        return 3;
-    if (isFloatKind(kind))
-        return 4;
-    if (kind == FieldKind::ftBCD || kind == FieldKind::ftFMTBcd)
-        return 5;
-    return 0;
-}
-
-// NormaliseWhiteSpace on the bytes s[from..]: all characters involved are ASCII, so UTF-8 is safe.
-void normaliseWhiteSpace(std::string& s, size_t from) {
-    size_t w = from;
-    bool lastBlank = false;
-    for (size_t r = from; r < s.size(); ++r) {
-        char c = s[r];
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-        if (c == ' ') {
-            if (lastBlank)
-                continue;
-            lastBlank = true;
-        } else {
-            lastBlank = false;
-        }
-        s[w++] = c;
-    }
-    s.resize(w);
-    if (w > from && (s[from] == ' ' || s[w - 1] == ' ')) {
-        size_t b = from, e = w;
-        while (b < e && quint8(s[b]) <= 32)
-            ++b;
-        while (e > b && quint8(s[e - 1]) <= 32)
-            --e;
-        s.erase(e);
-        s.erase(from, b - from);
-    }
-}
-
-} // namespace
-
-//! Options resolved once for a scan.
-struct TComparer::Prepared {
-    int decimals = 4;
-    char separator = '.';
-    bool asciiSeparator = true;
-    bool caseInsensitive = false;
-    bool ignoreWhiteSpace = false;
-    QString dateTimeMask;
-    QLocale locale;
-    const TririvarParameters* options = nullptr;
-};
-
-namespace {
-
-// Appends the comparison text of one value (UTF-8) to out.
-void appendValueText(std::string& out, const ColumnReader& c, int row, const TComparer::Prepared& p);
-
-} // namespace
+using namespace keycodec;
+using namespace valuetext;
 
 TComparer::Prepared TComparer::prepare() const {
     Prepared p;
@@ -443,188 +31,6 @@ TComparer::Prepared TComparer::prepare() const {
 }
 
 namespace {
-
-// The value of a number column as a double (text of a decimal column parsed); false for text that is no
-// number.
-bool numberOf(const ColumnReader& c, int row, double& value) {
-    switch (c.storage) {
-    case FieldStorage::Integer:
-        value = double(c.ints[row]);
-        return true;
-    case FieldStorage::Float:
-        value = c.floats[row];
-        return true;
-    case FieldStorage::Text: {
-        const std::string text(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-        char* end = nullptr;
-        value = std::strtod(text.c_str(), &end);
-        return !text.empty() && end == text.c_str() + text.size();
-    }
-    case FieldStorage::DateTime:
-        break;
-    }
-    return false;
-}
-
-void appendNumberFormat(std::string& out, double value, const TComparer::Prepared& p) {
-    if (p.asciiSeparator) {
-        char buf[FormatFixedMaxLength];
-        const int n = FormatFixed(value, p.decimals, p.separator, buf);
-        out.append(buf, size_t(n));
-    } else {
-        out.append(p.options->FormatFloat(value).toStdString());
-    }
-}
-
-void appendValueText(std::string& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
-    if (c.isNull(row))
-        return;
-    if (c.rule == ValueRule::Number) {
-        double value = 0;
-        if (numberOf(c, row, value)) {
-            appendNumberFormat(out, value, p);
-            return;
-        }
-    } else if (c.rule == ValueRule::ExactDecimal) {
-        if (c.storage == FieldStorage::Integer) { // integer kinds, ftWord, ftBoolean as 1/0
-            const qint64 v = c.ints[row];
-            if (v < 0)
-                out.push_back('-');
-            appendUnsigned(out, v < 0 ? quint64(0) - quint64(v) : quint64(v), 1);
-            return;
-        }
-        if (c.storage == FieldStorage::Text) { // decimal kinds: stored in their canonical text
-            out.append(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-            return;
-        }
-    }
-    if (isIntegerKind(c.kind)) {
-        const qint64 v = c.ints[row];
-        if (v < 0) {
-            out.push_back('-');
-            appendUnsigned(out, quint64(0) - quint64(v), 8);
-        } else {
-            appendUnsigned(out, quint64(v), 8);
-        }
-        return;
-    }
-    if (isFloatKind(c.kind)) {
-        appendNumberFormat(out, c.floats[row], p);
-        return;
-    }
-    if (isDateTimeKind(c.kind)) {
-        const QDateTime dt = c.table->asDateTime(row, c.field);
-        out.append(p.locale.toString(dt, p.dateTimeMask).toStdString());
-        return;
-    }
-    const size_t start = out.size();
-    switch (c.storage) {
-    case FieldStorage::Text:
-        out.append(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-        break;
-    case FieldStorage::Integer:
-        if (c.kind == FieldKind::ftBoolean) {
-            out.append(c.ints[row] ? "True" : "False");
-        } else if (c.ints[row] < 0) {
-            out.push_back('-');
-            appendUnsigned(out, quint64(0) - quint64(c.ints[row]), 1);
-        } else {
-            appendUnsigned(out, quint64(c.ints[row]), 1);
-        }
-        break;
-    case FieldStorage::Float:
-    case FieldStorage::DateTime:
-        out.append(c.table->asString(row, c.field).toStdString());
-        break;
-    }
-    if (p.caseInsensitive)
-        foldLetterCase(out, start);
-    if (p.ignoreWhiteSpace)
-        normaliseWhiteSpace(out, start);
-}
-
-// Appends one value as varint length + comparison text to an arena, writing in place for the common kinds.
-void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
-    if (c.isNull(row)) {
-        *out.reserve(1) = 0;
-        out.commit(1);
-        return;
-    }
-    const bool foldBeyondAscii = p.caseInsensitive && c.storage == FieldStorage::Text &&
-                                 !isAscii(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-    if (c.storage == FieldStorage::Text && c.rule != ValueRule::Number && !foldBeyondAscii) {
-        const quint32 a = c.offsets[row];
-        const quint32 n = c.offsets[row + 1] - a;
-        const int lengthBytes = varintBytes(n);
-        char* dst = out.reserve(size_t(n) + 5);
-        char* text = dst + lengthBytes;
-        if (n)
-            std::memcpy(text, c.bytes + a, n);
-        quint32 len = n;
-        if (p.caseInsensitive)
-            for (quint32 i = 0; i < len; ++i)
-                if (text[i] >= 'a' && text[i] <= 'z')
-                    text[i] = char(text[i] - 32);
-        if (p.ignoreWhiteSpace && len) {
-            thread_local std::string scratch;
-            scratch.assign(text, len);
-            normaliseWhiteSpace(scratch, 0);
-            len = quint32(scratch.size());
-            std::memcpy(text, scratch.data(), len);
-        }
-        const int used = varintBytes(len);
-        if (used < lengthBytes)
-            std::memmove(dst + used, text, len);
-        writeVarint(dst, len);
-        out.commit(size_t(used) + len);
-        return;
-    }
-    if (isIntegerKind(c.kind) && c.rule == ValueRule::OwnKind) {
-        char* dst = out.reserve(32);
-        qint64 v = c.ints[row];
-        char buf[24];
-        char* end = buf + sizeof buf;
-        char* q = end;
-        quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
-        do {
-            *--q = char('0' + u % 10);
-            u /= 10;
-        } while (u);
-        while (end - q < 8)
-            *--q = '0';
-        if (v < 0)
-            *--q = '-';
-        const int n = int(end - q);
-        dst[0] = char(n);
-        std::memcpy(dst + 1, q, size_t(n));
-        out.commit(size_t(n) + 1);
-        return;
-    }
-    if (isFloatKind(c.kind) && p.asciiSeparator) {
-        char* dst = out.reserve(FormatFixedMaxLength + 2);
-        const int n = FormatFixed(c.floats[row], p.decimals, p.separator, dst + 1);
-        if (n >= 0x80) { // a huge value: its length takes two bytes
-            std::memmove(dst + 2, dst + 1, size_t(n));
-            writeVarint(dst, quint32(n));
-            out.commit(size_t(n) + 2);
-            return;
-        }
-        dst[0] = char(n);
-        out.commit(size_t(n) + 1);
-        return;
-    }
-    thread_local std::string text;
-    text.clear();
-    appendValueText(text, c, row, p);
-    if (text.size() > 0xFFFFFFFFu)
-        throw ERirivarError(QStringLiteral("A value is too long to compare"));
-    const quint32 n = quint32(text.size());
-    char* dst = out.reserve(size_t(n) + 5);
-    writeVarint(dst, n);
-    const int used = varintBytes(n);
-    std::memcpy(dst + used, text.data(), n);
-    out.commit(size_t(used) + n);
-}
 
 // Restores a table after a scan on every path: cursor, filter switch, display batching.
 class ScanScope {
@@ -775,15 +181,6 @@ ValueRule TComparer::ruleOfField(const ResultTable& table, int field) const {
     return ValueRule::OwnKind;
 }
 
-ValueRule PairRule(FieldKind left, FieldKind right) {
-    const int a = numericGroup(left), b = numericGroup(right);
-    if (a == 0 || b == 0 || a == b)
-        return ValueRule::OwnKind;
-    if (a == 4 || b == 4)
-        return ValueRule::Number;
-    return ValueRule::ExactDecimal;
-}
-
 std::vector<int> TComparer::dataColumns(bool isRight) const {
     std::vector<int> cols;
     for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
@@ -822,11 +219,8 @@ void TComparer::FindKeyCount(ResultTable& left) {
         // (so the work grows with the key width, not its square) and stops at the first repeated key.
         std::vector<ColumnReader> keyReaders;
         std::vector<quint64> hashes(size_t(rows), fnvOffset);
-        std::vector<quint64> buckets;
-        size_t capacity = 16;
-        while (capacity < size_t(rows) * 2)
-            capacity <<= 1;
-        const size_t mask = capacity - 1;
+        KeyIndex rowsByKey;
+        const size_t capacity = KeyIndex::capacityFor(size_t(rows), 16);
         ByteArena scratch, other;
         auto encodeOne = [&prepared](ByteArena& arena, const ColumnReader& c, int row) {
             arena.clear();
@@ -866,28 +260,15 @@ void TComparer::FindKeyCount(ResultTable& left) {
             if (keyReaders.empty()) {
                 repeated = rows >= 2; // no key column: every row has the same (empty) key
             } else {
-                buckets.assign(capacity, 0);
+                rowsByKey.reset(capacity);
                 constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
                 for (int pos = 0; pos < rows && !repeated; ++pos) {
                     if (pos + ahead < rows)
-                        __builtin_prefetch(&buckets[size_t(hashes[size_t(pos + ahead)]) & mask]);
+                        rowsByKey.prefetch(hashes[size_t(pos + ahead)]);
                     const quint64 h = hashes[size_t(pos)];
-                    size_t i = size_t(h) & mask;
-                    for (;;) {
-                        const quint64 bucket = buckets[i];
-                        if (bucket == 0) {
-                            buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(pos + 1);
-                            break;
-                        }
-                        if ((bucket >> 32) == (h >> 32)) {
-                            const int k = int(bucket & 0xFFFFFFFFu) - 1;
-                            if (hashes[size_t(k)] == h && sameKey(k, pos)) {
-                                repeated = true;
-                                break;
-                            }
-                        }
-                        i = (i + 1) & mask;
-                    }
+                    repeated = rowsByKey.findOrInsert(h, pos, [&](int k) {
+                        return hashes[size_t(k)] == h && sameKey(k, pos);
+                    }) >= 0;
                 }
             }
             if (!repeated) {
@@ -905,7 +286,7 @@ void TComparer::FindKeyCount(ResultTable& left) {
 
 void TComparer::clearIndex() {
     std::vector<Slot>().swap(m_slots);
-    std::vector<quint64>().swap(m_buckets);
+    m_index.clear();
 }
 
 const char* TComparer::slotKey(const Slot& s, quint32& keyBytes) const {
@@ -915,65 +296,34 @@ const char* TComparer::slotKey(const Slot& s, quint32& keyBytes) const {
     return lines.m_arena.data() + l.offset;
 }
 
-int TComparer::findSlot(quint64 hash, const char* key, quint32 keyBytes) const {
-    if (m_buckets.empty())
-        return -1;
-    const size_t mask = m_buckets.size() - 1;
-    size_t i = size_t(hash) & mask;
-    for (;;) {
-        const quint64 b = m_buckets[i];
-        if (b == 0)
-            return -1;
-        if ((b >> 32) == (hash >> 32)) {
-            const int slot = int(b & 0xFFFFFFFFu) - 1;
-            const Slot& s = m_slots[size_t(slot)];
-            quint32 n = 0;
-            const char* k = slotKey(s, n);
-            if (s.hash == hash && keysEqualFolded(k, n, key, keyBytes))
-                return slot;
-        }
-        i = (i + 1) & mask;
-    }
+bool TComparer::slotHasKey(int slot, quint64 hash, const char* key, quint32 keyBytes) const {
+    const Slot& s = m_slots[size_t(slot)];
+    if (s.hash != hash)
+        return false;
+    quint32 n = 0;
+    const char* k = slotKey(s, n);
+    return keysEqualFolded(k, n, key, keyBytes);
 }
 
-void TComparer::growIndex() {
-    size_t capacity = std::max<size_t>(m_buckets.size() * 2, 1024);
-    std::vector<quint64> buckets(capacity, 0);
-    const size_t mask = capacity - 1;
-    for (size_t s = 0; s < m_slots.size(); ++s) {
-        const quint64 h = m_slots[s].hash;
-        size_t i = size_t(h) & mask;
-        while (buckets[i] != 0)
-            i = (i + 1) & mask;
-        buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(s + 1);
-    }
-    m_buckets.swap(buckets);
+int TComparer::findSlot(quint64 hash, const char* key, quint32 keyBytes) const {
+    return m_index.find(hash, [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
+}
+
+void TComparer::rebuildIndex(size_t capacity) {
+    m_index.reset(capacity);
+    for (size_t s = 0; s < m_slots.size(); ++s)
+        m_index.insertNew(m_slots[s].hash, int(s));
 }
 
 int TComparer::insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created) {
-    if ((m_slots.size() + 1) * 2 > m_buckets.size())
-        growIndex();
-    const size_t mask = m_buckets.size() - 1;
-    size_t i = size_t(hash) & mask;
-    for (;;) {
-        const quint64 b = m_buckets[i];
-        if (b == 0)
-            break;
-        if ((b >> 32) == (hash >> 32)) {
-            const int slot = int(b & 0xFFFFFFFFu) - 1;
-            const Slot& s = m_slots[size_t(slot)];
-            quint32 n = 0;
-            const char* k = slotKey(s, n);
-            if (s.hash == hash && keysEqualFolded(k, n, key, keyBytes)) {
-                created = false;
-                return slot;
-            }
-        }
-        i = (i + 1) & mask;
-    }
-    created = true;
+    if ((m_slots.size() + 1) * 2 > m_index.capacity())
+        rebuildIndex(std::max<size_t>(m_index.capacity() * 2, 1024));
+    const int found = m_index.findOrInsert(hash, int(m_slots.size()),
+                                           [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
+    created = found < 0;
+    if (!created)
+        return found;
     m_slots.push_back(Slot{hash, -1, -1, RightOnly});
-    m_buckets[i] = (hash & 0xFFFFFFFF00000000ULL) | quint64(m_slots.size());
     return int(m_slots.size()) - 1;
 }
 
@@ -1034,12 +384,12 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
     // later adds nothing, so the earlier row keeps its entry.
     TRowLines& lines = isRight ? RightLines : LeftLines;
     const int rows = lines.count();
-    if (m_buckets.empty())
+    if (m_index.empty())
         reserveIndex(size_t(rows));
     constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
     for (int i = 0; i < rows; ++i) {
         if (i + ahead < rows)
-            __builtin_prefetch(&m_buckets[size_t(hashes[size_t(i + ahead)]) & (m_buckets.size() - 1)]);
+            m_index.prefetch(hashes[size_t(i + ahead)]);
         TRowLines::Line& l = lines.m_lines[size_t(i)];
         const char* key = lines.m_arena.data() + l.offset;
         bool created = false;
@@ -1052,14 +402,10 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
 }
 
 void TComparer::reserveIndex(size_t keys) {
-    if (keys * 2 <= m_buckets.size())
+    if (keys * 2 <= m_index.capacity())
         return;
     m_slots.reserve(keys + keys / 8 + 16); // room for some keys found on one side only
-    size_t capacity = 1024;
-    while (capacity < keys * 2)
-        capacity <<= 1;
-    m_buckets.assign(capacity / 2, 0);
-    growIndex();
+    rebuildIndex(KeyIndex::capacityFor(keys, 1024));
 }
 
 void TComparer::loadLinesInto(const ResultTable& table, bool isRight, const Prepared& prepared) {
@@ -1119,14 +465,9 @@ void TComparer::dropStaleSlots() {
         for (TRowLines* lines : {&LeftLines, &RightLines})
             for (TRowLines::Line& l : lines->m_lines)
                 l.slot = l.slot >= 0 ? remap[size_t(l.slot)] : -1;
-        m_buckets.clear();
-        if (!m_slots.empty()) {
-            size_t capacity = 1024;
-            while (capacity < m_slots.size() * 2)
-                capacity <<= 1;
-            m_buckets.assign(capacity / 2, 0);
-            growIndex();
-        }
+        m_index.clear();
+        if (!m_slots.empty())
+            rebuildIndex(KeyIndex::capacityFor(m_slots.size(), 1024));
     }
 }
 

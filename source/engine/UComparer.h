@@ -12,6 +12,7 @@
 
 #include "ByteArena.h"
 #include "FieldKind.h"
+#include "KeyIndex.h"
 #include "TextColumn.h"
 #include "URirivarParams.h"
 
@@ -212,7 +213,8 @@ private:
     void clearIndex();
     [[nodiscard]] int findSlot(quint64 hash, const char* key, quint32 keyBytes) const;
     [[nodiscard]] int insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created);
-    void growIndex();
+    void rebuildIndex(size_t capacity);
+    [[nodiscard]] bool slotHasKey(int slot, quint64 hash, const char* key, quint32 keyBytes) const;
     [[nodiscard]] const char* slotKey(const Slot& s, quint32& keyBytes) const;
     [[nodiscard]] int slotOfKeyText(const QString& key) const;
     [[nodiscard]] bool lineSortsBefore(const TRowLines& lines, int a, int b) const;
@@ -225,7 +227,7 @@ private:
     [[nodiscard]] int slotOfRow(const ResultTable& table, int storageRow, bool isRight) const;
 
     std::vector<Slot> m_slots;      //!< one per distinct key (case folded) over both sides
-    std::vector<quint64> m_buckets; //!< open addressing: (hash high 32 bits << 32) | (slot + 1), 0 = empty
+    KeyIndex m_index;               //!< slots by key hash
     int m_keyColumnCount = 0;       //!< key columns of the last comparison (positions < KeyCount, paired)
     std::vector<ValueRule> m_rules; //!< per left position: the value rule of its column pair
 

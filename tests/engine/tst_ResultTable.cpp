@@ -57,6 +57,7 @@ private Q_SLOTS:
     void locateOwnValues();
     void closeKeepsOrderAndFilter();
     void summaryTableEditing();
+    void postedRowsKeepEveryKind();
     void batchingHoldsSignals();
     void changeSignals_data();
     void changeSignals();
@@ -478,6 +479,39 @@ void tst_ResultTable::summaryTableEditing() {
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.setFieldValue(0, QStringLiteral("x"))); // not editing
     t.edit();
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.setFieldValue(2, QStringLiteral("many")));
+}
+
+void tst_ResultTable::postedRowsKeepEveryKind() {
+    // Rows built by append/post (summary tables) hold every kind a loaded row holds, date-times included.
+    ResultTable t;
+    t.FieldDefs() = {fd("DT", FieldKind::ftDateTime),
+                     fd("D", FieldKind::ftDate),
+                     fd("T", FieldKind::ftTime),
+                     fd("F", FieldKind::ftFloat),
+                     fd("B", FieldKind::ftBoolean),
+                     fd("N", FieldKind::ftBCD),
+                     fd("S")};
+    t.createEmpty();
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
+    t.append();
+    const QVariantList values{when, QDate(2000, 2, 29), QTime(23, 59, 58), 2.5, true, "1.50", "x"};
+    for (int f = 0; f < values.size(); ++f)
+        t.setFieldValue(f, values[f]);
+    QCOMPARE(t.fieldAsString(5), QStringLiteral("1.5")); // read back from the row being inserted
+    t.post();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.asString(0, 0), QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(t.asString(0, 1), QStringLiteral("2000-02-29"));
+    QCOMPARE(t.asString(0, 2), QStringLiteral("23:59:58"));
+    QCOMPARE(t.asFloat(0, 3), 2.5);
+    QCOMPARE(t.asString(0, 4), QStringLiteral("True"));
+    QCOMPARE(t.asString(0, 5), QStringLiteral("1.5"));
+    QCOMPARE(t.asString(0, 6), QStringLiteral("x"));
+    t.edit();
+    t.setFieldValue(0, when.addSecs(60));
+    QCOMPARE(t.fieldAsDateTime(0), when.addSecs(60));
+    t.post();
+    QCOMPARE(t.asDateTime(0, 0), when.addSecs(60));
 }
 
 void tst_ResultTable::batchingHoldsSignals() {

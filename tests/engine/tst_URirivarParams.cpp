@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -251,7 +252,8 @@ private Q_SLOTS:
             const std::string text(out, size_t(n));
             const std::regex& shape = shapes[size_t(decimals)];
             QVERIFY2(std::regex_match(text, shape), text.c_str());
-            const double back = std::strtod(text.c_str(), nullptr);
+            double back = 0;
+            std::from_chars(text.data(), text.data() + text.size(), back); // not the C library's locale
             const double tolerance = 0.5 * std::pow(10.0, -decimals) +
                                      2 * std::nextafter(std::fabs(value), INFINITY) - 2 * std::fabs(value);
             QVERIFY2(std::fabs(back - value) <= tolerance * (1 + 1e-12),
