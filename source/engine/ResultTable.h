@@ -11,6 +11,7 @@
 // Every read by storage row is const and never moves the cursor; painting and filtering use only those.
 #pragma once
 
+#include "ColumnStore.h"
 #include "FieldKind.h"
 #include "TextColumn.h"
 
@@ -26,14 +27,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-//! One field definition: what an empty table is created from and what loading starts with.
-struct FieldDef {
-    QString name;                         //!< field name; findField ignores letter case
-    FieldKind kind = FieldKind::ftString; //!< field kind
-    int size = 0;                         //!< characters, for text kinds
-    bool required = false;                //!< required flag (kept, not enforced)
-};
 
 class ResultTable : public QObject {
     Q_OBJECT
@@ -248,50 +241,73 @@ public:
     void setOnFilterRecord(FilterRecord filter);
     //! Raises the display batching counter: no change signals until it returns to zero.
     void disableControls();
-    //! Lowers the counter; on reaching zero emits the changes held back (rowsChanged, then dataChanged(-1)).
+    //! Lowers the counter; on reaching zero emits, once each, the changes held back (visibleRowsChanged,
+    //! valuesChanged, currentChanged) and nothing when nothing changed.
     void enableControls();
     [[nodiscard]] bool controlsDisabled() const { return m_disableCount > 0; }
+
+    //! Display batching for one scope: disableControls() on construction, enableControls() on leaving the
+    //! scope, also when an exception leaves it.
+    class DisplayBatch {
+    public:
+        explicit DisplayBatch(ResultTable& table)
+            : m_table(table) {
+            m_table.disableControls();
+        }
+        ~DisplayBatch() { m_table.enableControls(); }
+        DisplayBatch(const DisplayBatch&) = delete;
+        DisplayBatch& operator=(const DisplayBatch&) = delete;
+
+    private:
+        ResultTable& m_table;
+    };
+
+    // ---- Copying ----------------------------------------------------------------------------------------------
+
+    //! Makes this table a copy of source's stored rows: its fields (definitions, display formats and widths)
+    //! and every stored row, in load order, without any database. Text values are shared with source until
+    //! either side changes them; numbers are copied. This table's sort field, filter and filter switch stay
+    //! and apply to the copied rows. A closed source closes this table. A row source is inserting or editing
+    //! is not copied (only what it has posted).
+    void copyFrom(const ResultTable& source);
 
 Q_SIGNALS:
     //! The state changed (open, close, insert, edit, post, cancel).
     void stateChanged();
-    //! Data change: field >= 0 means that field of the cursor row changed; -1 means the cursor moved to
-    //! another row or the rows were refreshed.
-    void dataChanged(int field);
-    //! The visible rows or their order changed (open, close, sort, filter, post): views reset their row
-    //! model.
-    void rowsChanged();
+    //! The cursor stands on another row, or on its row at another visible position, or the visible rows were
+    //! rebuilt (then it follows visibleRowsChanged). visiblePosition is the new currentPosition() (-1 = none).
+    void currentChanged(int visiblePosition);
+    //! Stored values or their display changed while the visible rows stayed as they were: storageRow is the
+    //! row whose values changed (-1 = every row), field the field (-1 = every field). Emitted only when
+    //! something differs from before (a post that changes nothing, or setting the same display format, is
+    //! silent).
+    void valuesChanged(int storageRow, int field);
+    //! The visible rows, their number or their order, or the fields, are about to change (load, close,
+    //! copy, sort, filter, a posted row). A grid's model begins its reset here. Always followed, possibly
+    //! after a display batch ends, by one visibleRowsChanged.
+    void visibleRowsAboutToChange();
+    //! The visible rows changed (see visibleRowsAboutToChange); the table can be read again.
+    void visibleRowsChanged();
 
 private:
-    struct Column {
-        FieldDef def;
-        FieldStorage storage = FieldStorage::Text;
-        std::vector<qint64> ints;                                          //!< Integer and DateTime storage
-        std::vector<double> floats;                                        //!< Float storage
-        std::shared_ptr<TextColumn> text = std::make_shared<TextColumn>(); //!< Text storage
-        std::vector<quint64> nulls;                                        //!< one bit per row, set = null
-        QString displayFormat;
-        int displayWidth = 0;
-    };
+    using Column = ColumnStore;
 
     void defineColumns(const QList<FieldDef>& defs);
     void openRows();
     void checkField(int field) const;
     void checkLoadField(int field);
-    void setNullBit(Column& c, int row, bool isNull);
-    void appendNull(Column& c);
     void appendVariant(Column& c, const QVariant& value);
-    void appendText(Column& c, QByteArrayView utf8);
-    void storeVariant(int field, int row, const QVariant& value);
     void rebuildOrder();
     void rebuildVisible();
     void evaluateFilter();
     void placeCursor(int storageRow);
-    void notifyRows();
-    void notifyData(int field);
+    void closeRows();
+    void beginRowsChange();
+    void endRowsChange();
+    void notifyCurrent();
+    void notifyValues(int storageRow, int field);
     void notifyState();
-    [[nodiscard]] QString formatDisplay(int storageRow, int field) const;
-    [[nodiscard]] QVariant bufferValue(int field) const;
+    [[nodiscard]] bool editing() const { return m_state == State::Insert || m_state == State::Edit; }
 
     QList<FieldDef> m_fieldDefs;
     std::vector<Column> m_columns;
@@ -320,11 +336,15 @@ private:
     bool m_eof = true;
 
     // editing
-    QList<QVariant> m_buffer;
+    std::vector<ColumnStore> m_buffer; //!< the row being inserted or edited: one row per field
     int m_editRow = -1;
 
-    // batching
+    // change signals and batching
     int m_disableCount = 0;
-    bool m_pendingRows = false;
-    bool m_pendingData = false;
+    bool m_rowsChanging = false;   //!< visibleRowsAboutToChange sent, visibleRowsChanged not yet
+    bool m_pendingCurrent = false; //!< a currentChanged held back by batching
+    int m_pendingValuesRow = -2;   //!< held-back valuesChanged: -2 none, -1 every row, else one storage row
+    int m_pendingValuesField = -2; //!< its field: -2 none, -1 every field
+    int m_batchStartPos = -1;      //!< cursor position and row when the outermost batch began
+    int m_batchStartRow = -1;
 };

@@ -5,8 +5,11 @@
 #include "ERirivar.h"
 #include "EngineFixtures.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void typedValues();
     void loadRejectsMisorderedValues();
     void dateTimeParts();
+    void dateTimesInTheSkippedHour_data();
+    void dateTimesInTheSkippedHour();
     void cursorRules_data();
     void cursorRules();
     void rowNumbers();
@@ -48,9 +53,15 @@ private Q_SLOTS:
     void filterSortBookmark();
     void filterCallsOncePerRow();
     void locate();
+    void locateOwnValues_data();
+    void locateOwnValues();
     void closeKeepsOrderAndFilter();
     void summaryTableEditing();
+    void postedRowsKeepEveryKind();
     void batchingHoldsSignals();
+    void changeSignals_data();
+    void changeSignals();
+    void copyFromSharesUntilWritten();
     void displayText_data();
     void displayText();
 };
@@ -76,7 +87,9 @@ void tst_ResultTable::typedValues_data() {
     QTest::newRow("text_with_umlaut")
         << k(FieldKind::ftString) << QVariant(QStringLiteral("Müller")) << "Müller" << qint64(0) << 0.0;
     QTest::newRow("bcd_decimal_text")
-        << k(FieldKind::ftBCD) << QVariant("123.4500") << "123.4500" << qint64(123) << 123.45;
+        << k(FieldKind::ftBCD) << QVariant("123.4500") << "123.45" << qint64(123) << 123.45;
+    QTest::newRow("bcd_from_double_canonical")
+        << k(FieldKind::ftFMTBcd) << QVariant(7.0) << "7" << qint64(7) << 7.0;
     QTest::newRow("null") << k(FieldKind::ftInteger) << QVariant() << "" << qint64(0) << 0.0;
 }
 
@@ -95,6 +108,51 @@ void tst_ResultTable::typedValues() {
     QCOMPARE(t.asFloat(0, 0), number);
     QCOMPARE(t.fieldAsString(0), text); // the cursor stands on the only row
     QCOMPARE(t.asVariant(0, 0).isValid(), input.isValid());
+}
+
+void tst_ResultTable::dateTimesInTheSkippedHour_data() {
+    QTest::addColumn<QString>("load"); // how the value reaches the table
+    QTest::newRow("local_date_time") << "local";
+    QTest::newRow("text") << "text";
+    QTest::newRow("load_date_time") << "loadDateTime";
+}
+
+void tst_ResultTable::dateTimesInTheSkippedHour() {
+    // In Berlin the clocks jump from 02:00 to 03:00 on 31 March 2024; a database date-time carries no zone,
+    // so 02:30 is an ordinary value that must keep its text.
+    QFETCH(QString, load);
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    });
+    ResultTable t;
+    const QList<QTime> times{QTime(2, 30), QTime(2, 45)};
+    t.loadBegin({fd("DT", FieldKind::ftDateTime)});
+    for (const QTime& time : times) {
+        const QDateTime local(QDate(2024, 3, 31), time);
+        if (load == "local")
+            t.loadVariant(0, local);
+        else if (load == "text")
+            t.loadVariant(0, QStringLiteral("2024-03-31 %1:00").arg(time.toString(QStringLiteral("HH:mm"))));
+        else
+            t.loadDateTime(0, local);
+        t.loadEndRow();
+    }
+    t.loadEnd();
+    QCOMPARE(t.asString(0, 0), QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(t.asString(1, 0), QStringLiteral("2024-03-31 02:45:00"));
+    QCOMPARE(t.asDateTime(0, 0).time(), QTime(2, 30));
+    QVERIFY(t.asDateTime(0, 0).isValid());
+    t.setDisplayFormat(0, QStringLiteral("dd.MM.yyyy HH:mm"));
+    QCOMPARE(t.displayText(1, 0), QStringLiteral("31.03.2024 02:45"));
+    QVERIFY(t.locate(QStringLiteral("DT"), t.asVariant(1, 0)));
+    QCOMPARE(t.recNo(), 2);
 }
 
 void tst_ResultTable::loadRejectsMisorderedValues() {
@@ -327,6 +385,36 @@ void tst_ResultTable::locate() {
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.locate(QStringLiteral("missing"), 1));
 }
 
+void tst_ResultTable::locateOwnValues_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariantList>("values");
+    auto k = [](FieldKind kind) { return int(kind); };
+    const QDateTime dt(QDate(2024, 5, 6), QTime(7, 8, 9, 500));
+    QTest::newRow("boolean") << k(FieldKind::ftBoolean) << QVariantList{false, true};
+    QTest::newRow("time") << k(FieldKind::ftTime) << QVariantList{QTime(1, 2, 3), QTime(10, 0)};
+    QTest::newRow("date") << k(FieldKind::ftDate) << QVariantList{QDate(2000, 1, 1), QDate(2024, 2, 29)};
+    QTest::newRow("date_time") << k(FieldKind::ftDateTime) << QVariantList{dt, dt.addSecs(1)};
+    QTest::newRow("time_stamp") << k(FieldKind::ftTimeStamp) << QVariantList{dt.addDays(-1), dt};
+    QTest::newRow("float") << k(FieldKind::ftFloat) << QVariantList{0.1, 0.30000000000000004};
+    QTest::newRow("decimal") << k(FieldKind::ftBCD) << QVariantList{"1.50", "2.000"};
+    QTest::newRow("blob") << k(FieldKind::ftBlob) << QVariantList{QByteArray("\x01\x02"), QByteArray("\xff")};
+}
+
+void tst_ResultTable::locateOwnValues() {
+    // Every value a table hands out through asVariant is found again by locate.
+    QFETCH(int, kind);
+    QFETCH(QVariantList, values);
+    ResultTable t;
+    QList<QVariantList> rows;
+    for (const QVariant& v : values)
+        rows.append({v});
+    fill(t, {fd("V", FieldKind(kind))}, rows);
+    for (int r = t.storageRowCount() - 1; r >= 0; --r) {
+        QVERIFY2(t.locate(QStringLiteral("V"), t.asVariant(r, 0)), qPrintable(t.asString(r, 0)));
+        QCOMPARE(t.currentStorageRow(), r);
+    }
+}
+
 void tst_ResultTable::closeKeepsOrderAndFilter() {
     auto t = textTable(1, {{"b"}, {"a"}, {"skip"}});
     t->setIndexFieldNames(QStringLiteral("A"));
@@ -393,27 +481,198 @@ void tst_ResultTable::summaryTableEditing() {
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.setFieldValue(2, QStringLiteral("many")));
 }
 
+void tst_ResultTable::postedRowsKeepEveryKind() {
+    // Rows built by append/post (summary tables) hold every kind a loaded row holds, date-times included.
+    ResultTable t;
+    t.FieldDefs() = {fd("DT", FieldKind::ftDateTime),
+                     fd("D", FieldKind::ftDate),
+                     fd("T", FieldKind::ftTime),
+                     fd("F", FieldKind::ftFloat),
+                     fd("B", FieldKind::ftBoolean),
+                     fd("N", FieldKind::ftBCD),
+                     fd("S")};
+    t.createEmpty();
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
+    t.append();
+    const QVariantList values{when, QDate(2000, 2, 29), QTime(23, 59, 58), 2.5, true, "1.50", "x"};
+    for (int f = 0; f < values.size(); ++f)
+        t.setFieldValue(f, values[f]);
+    QCOMPARE(t.fieldAsString(5), QStringLiteral("1.5")); // read back from the row being inserted
+    t.post();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.asString(0, 0), QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(t.asString(0, 1), QStringLiteral("2000-02-29"));
+    QCOMPARE(t.asString(0, 2), QStringLiteral("23:59:58"));
+    QCOMPARE(t.asFloat(0, 3), 2.5);
+    QCOMPARE(t.asString(0, 4), QStringLiteral("True"));
+    QCOMPARE(t.asString(0, 5), QStringLiteral("1.5"));
+    QCOMPARE(t.asString(0, 6), QStringLiteral("x"));
+    t.edit();
+    t.setFieldValue(0, when.addSecs(60));
+    QCOMPARE(t.fieldAsDateTime(0), when.addSecs(60));
+    t.post();
+    QCOMPARE(t.asDateTime(0, 0), when.addSecs(60));
+}
+
 void tst_ResultTable::batchingHoldsSignals() {
     auto t = textTable(1, {{"a"}, {"b"}, {"c"}});
-    QSignalSpy data(t.get(), &ResultTable::dataChanged);
-    QSignalSpy rows(t.get(), &ResultTable::rowsChanged);
-    t->disableControls();
-    t->disableControls();
-    t->next();
-    t->setIndexFieldNames(QStringLiteral("A"));
-    t->enableControls();
-    QCOMPARE(data.count(), 0);
-    QCOMPARE(rows.count(), 0);
-    t->enableControls();
+    QSignalSpy current(t.get(), &ResultTable::currentChanged);
+    QSignalSpy before(t.get(), &ResultTable::visibleRowsAboutToChange);
+    QSignalSpy rows(t.get(), &ResultTable::visibleRowsChanged);
+    {
+        const ResultTable::DisplayBatch outer(*t);
+        {
+            const ResultTable::DisplayBatch inner(*t);
+            t->next();
+            t->setIndexFieldNames(QStringLiteral("A"));
+            t->setFiltered(true);
+        }
+        QVERIFY(t->controlsDisabled());
+        QCOMPARE(current.count(), 0);
+        QCOMPARE(before.count(), 1); // announced at once, so a grid can begin its reset before rows change
+        QCOMPARE(rows.count(), 0);
+    }
+    QVERIFY(!t->controlsDisabled());
     QCOMPARE(rows.count(), 1); // one refresh
-    QCOMPARE(data.count(), 1);
-    QCOMPARE(data.first().first().toInt(), -1);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.first().first().toInt(), 1);
     t->next();
-    QCOMPARE(data.count(), 2); // moves report at once again
-    t->next();                 // onto the last row: EOF, nothing moves, nothing is reported
+    QCOMPARE(current.count(), 2); // moves report at once again
+    t->next();                    // onto the last row: EOF, nothing moves, nothing is reported
     t->next();
     QVERIFY(t->eof());
-    QCOMPARE(data.count(), 2);
+    QCOMPARE(current.count(), 2);
+
+    // A batch that moves away and back, or does nothing, reports nothing; an exception still ends it.
+    try {
+        const ResultTable::DisplayBatch batch(*t);
+        t->first();
+        t->last();
+        throw ERirivarError(QStringLiteral("stop"));
+    } catch (const ERirivarError&) {
+    }
+    QVERIFY(!t->controlsDisabled());
+    QCOMPARE(current.count(), 2);
+    QCOMPARE(rows.count(), 1);
+}
+
+void tst_ResultTable::changeSignals_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("rowChanges");   // visibleRowsAboutToChange/visibleRowsChanged pairs
+    QTest::addColumn<QString>("values");   // valuesChanged arguments "row,field", or "" for none
+    QTest::addColumn<int>("currentMoves"); // currentChanged count
+
+    QTest::newRow("move_cursor") << "move" << 0 << "" << 1;
+    QTest::newRow("sort") << "sort" << 1 << "" << 1;
+    QTest::newRow("filter") << "filter" << 1 << "" << 1;
+    QTest::newRow("reload") << "reload" << 1 << "" << 1;
+    QTest::newRow("close") << "close" << 1 << "" << 1;
+    QTest::newRow("append_row") << "append" << 1 << "" << 1;
+    QTest::newRow("edit_to_new_value") << "edit_new" << 0 << "1,-1" << 0;
+    QTest::newRow("edit_to_same_value_is_silent") << "edit_same" << 0 << "" << 0;
+    QTest::newRow("cancel_is_silent") << "cancel" << 0 << "" << 0;
+    QTest::newRow("new_display_format") << "format_new" << 0 << "-1,1" << 0;
+    QTest::newRow("same_display_format_is_silent") << "format_same" << 0 << "" << 0;
+}
+
+void tst_ResultTable::changeSignals() {
+    QFETCH(QString, operation);
+    QFETCH(int, rowChanges);
+    QFETCH(QString, values);
+    QFETCH(int, currentMoves);
+
+    ResultTable t;
+    const QList<FieldDef> defs{fd("K"), fd("V", FieldKind::ftFloat)};
+    fill(t, defs, {{"a", 1.5}, {"b", 2.5}, {"c", 0.5}});
+    t.setRecNo(2);
+    t.setDisplayFormat(1, QStringLiteral("0.00"));
+    // Every about-to-change is answered by exactly one change, with nothing else emitted in between.
+    QStringList order;
+    connect(&t, &ResultTable::visibleRowsAboutToChange, &t, [&] { order << "about"; });
+    connect(&t, &ResultTable::visibleRowsChanged, &t, [&] { order << "rows"; });
+    connect(&t, &ResultTable::valuesChanged, &t,
+            [&](int row, int field) { order << QStringLiteral("values %1,%2").arg(row).arg(field); });
+    connect(&t, &ResultTable::currentChanged, &t, [&] { order << "current"; });
+
+    if (operation == "move") {
+        t.next();
+    } else if (operation == "sort") {
+        t.setIndexFieldNames(QStringLiteral("V"));
+    } else if (operation == "filter") {
+        t.setOnFilterRecord([](const ResultTable& table, int row) { return table.asFloat(row, 1) > 1; });
+        t.setFiltered(true);
+    } else if (operation == "reload") {
+        fill(t, defs, {{"x", 1.0}});
+    } else if (operation == "close") {
+        t.close();
+    } else if (operation == "append") {
+        t.append();
+        t.setFieldValue(0, QStringLiteral("d"));
+        t.post();
+    } else if (operation.startsWith("edit")) {
+        t.edit();
+        t.setFieldValue(1, operation == "edit_new" ? 9.0 : 2.5);
+        t.post();
+    } else if (operation == "cancel") {
+        t.edit();
+        t.setFieldValue(1, 9.0);
+        t.cancel();
+    } else if (operation.startsWith("format")) {
+        t.setDisplayFormat(1, operation == "format_new" ? QStringLiteral("0.000") : QStringLiteral("0.00"));
+    }
+
+    QStringList expected;
+    for (int i = 0; i < rowChanges; ++i)
+        expected << "about"
+                 << "rows";
+    if (!values.isEmpty())
+        expected << "values " + values;
+    for (int i = 0; i < currentMoves; ++i)
+        expected << "current";
+    QCOMPARE(order, expected);
+}
+
+void tst_ResultTable::copyFromSharesUntilWritten() {
+    ResultTable source;
+    const QList<FieldDef> defs{fd("K"), fd("N", FieldKind::ftInteger), fd("D", FieldKind::ftDateTime)};
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
+    fill(source, defs, {{"b", 2, when}, {"a", QVariant(), QVariant()}, {"c", 3, when.addDays(1)}});
+    source.setDisplayFormat(2, QStringLiteral("dd.MM.yyyy"));
+
+    ResultTable copy;
+    copy.setIndexFieldNames(QStringLiteral("K")); // the copy's own order applies to the copied rows
+    QSignalSpy rows(&copy, &ResultTable::visibleRowsChanged);
+    copy.copyFrom(source);
+    QCOMPARE(rows.count(), 1);
+    QVERIFY(copy.Active());
+    QCOMPARE(copy.FieldDefs().size(), 3);
+    QCOMPARE(copy.fieldKind(1), FieldKind::ftInteger);
+    QCOMPARE(copy.DisplayFormat(2), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(visibleTexts(copy), (QStringList{"a", "b", "c"}));
+    QCOMPARE(visibleTexts(source), (QStringList{"b", "a", "c"}));
+    QVERIFY(copy.isNull(1, 1));
+    QCOMPARE(copy.asDateTime(0, 2), when);
+    QCOMPARE(copy.displayText(0, 2), QStringLiteral("31.03.2024"));
+
+    // Writing either side leaves the other as it was.
+    copy.setRecNo(1);
+    copy.edit();
+    copy.setFieldValue(0, QStringLiteral("changed"));
+    copy.setFieldValue(1, 7);
+    copy.post();
+    QCOMPARE(source.asString(1, 0), QStringLiteral("a"));
+    QVERIFY(source.isNull(1, 1));
+    fill(source, defs, {{"z", 1, QVariant()}});
+    QCOMPARE(copy.storageRowCount(), 3);
+    QCOMPARE(copy.asString(0, 0), QStringLiteral("b"));
+    QCOMPARE(copy.asString(1, 0), QStringLiteral("changed"));
+    QCOMPARE(copy.asInteger(1, 1), 7);
+
+    // A closed source closes the copy.
+    source.close();
+    copy.copyFrom(source);
+    QVERIFY(!copy.Active());
+    QCOMPARE(copy.IndexFieldNames(), QStringLiteral("K"));
 }
 
 void tst_ResultTable::displayText_data() {
@@ -434,6 +693,9 @@ void tst_ResultTable::displayText_data() {
         << k(FieldKind::ftDateTime) << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 7)))
         << "yyyy/MM/dd HH:mm"
         << "2024/03/01 09:07";
+    QTest::newRow("huge_float_without_exponent")
+        << k(FieldKind::ftFloat) << QVariant(1.5e40) << "#########0.0000"
+        << QString("15000000000000001060141952447820087689216" + sep + "0000");
     QTest::newRow("null_is_empty") << k(FieldKind::ftFloat) << QVariant() << "#########0.00"
                                    << "";
 }
