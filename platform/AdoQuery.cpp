@@ -528,6 +528,8 @@ AdoQuery::AdoQuery(QObject* parent)
     : QObject(parent) {}
 
 AdoQuery::~AdoQuery() {
+    // Receivers of activeChanged may be the owner that is being destroyed.
+    blockSignals(true);
     close();
     if (m_connection)
         m_connection->detach(this);
@@ -563,6 +565,29 @@ void AdoQuery::setActive(bool on) {
 void AdoQuery::open() {
     if (isActive())
         return;
+    std::unique_ptr<Cursor> cursor = execute();
+    // Column names stay as the database gives them, repeated names included: the comparison's pairing by
+    // name decides what a repeated name means.
+    m_fields = cursor->fields();
+    m_cursor = std::move(cursor);
+    Q_EMIT activeChanged(true);
+}
+
+void AdoQuery::reopenReleased() {
+    std::unique_ptr<Cursor> cursor = execute();
+    m_fields = cursor->fields();
+    m_cursor = std::move(cursor);
+    m_released = false;
+}
+
+void AdoQuery::releaseResult() {
+    if (!m_cursor)
+        return;
+    m_cursor.reset();
+    m_released = true;
+}
+
+std::unique_ptr<AdoQuery::Cursor> AdoQuery::execute() {
     if (!m_connection)
         throw ERirivarError(QStringLiteral("The query has no connection"));
     if (!m_connection->isConnected())
@@ -598,18 +623,21 @@ void AdoQuery::open() {
     } else {
         cursor = std::make_unique<SqlQueryCursor>(db, sql);
     }
-    // Column names stay as the database gives them, repeated names included: the comparison's pairing by
-    // name decides what a repeated name means.
-    m_fields = cursor->fields();
-    m_cursor = std::move(cursor);
+    return cursor;
 }
 
 void AdoQuery::close() {
+    const bool wasActive = isActive();
     m_cursor.reset();
+    m_released = false;
     m_fields.clear();
+    if (wasActive)
+        Q_EMIT activeChanged(false);
 }
 
 bool AdoQuery::next() {
+    if (m_released)
+        reopenReleased();
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
     return m_cursor->next();
@@ -620,6 +648,8 @@ QVariant AdoQuery::value(int field) const {
 }
 
 void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead) {
+    if (m_released)
+        reopenReleased();
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
     for (;;) {
