@@ -4,32 +4,24 @@
 #include "ResultTable.h"
 #include "UComparer.h"
 
-#include <exception>
-
 bool StepToDifference(const TComparer& comparer, ResultTable& table, bool isRight, StepDirection direction) {
     const bool forward = direction == StepDirection::Next;
     if (forward ? table.eof() : table.bof())
         return false;
-    table.disableControls();
+    const ResultTable::DisplayBatch batch(table);
     bool found = false;
-    try {
-        for (;;) {
-            if (forward)
-                table.next();
-            else
-                table.prior();
-            if (forward ? table.eof() : table.bof())
-                break;
-            if (comparer.RowStateOfRow(table, table.currentStorageRow(), isRight) != Matching) {
-                found = true;
-                break;
-            }
+    for (;;) {
+        if (forward)
+            table.next();
+        else
+            table.prior();
+        if (forward ? table.eof() : table.bof())
+            break;
+        if (comparer.RowStateOfRow(table, table.currentStorageRow(), isRight) != Matching) {
+            found = true;
+            break;
         }
-    } catch (...) {
-        table.enableControls();
-        throw;
     }
-    table.enableControls();
     return found;
 }
 

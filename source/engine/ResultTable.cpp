@@ -178,14 +178,43 @@ void ResultTable::defineColumns(const QList<FieldDef>& defs) {
 }
 
 void ResultTable::createEmpty() {
-    close();
+    beginRowsChange();
+    closeRows();
     defineColumns(m_fieldDefs);
     openRows();
 }
 
 void ResultTable::close() {
-    const bool wasOpen = Active() || m_loading;
+    const bool wasOpen = Active() || m_loading || m_rowsChanging;
+    if (!wasOpen)
+        return;
+    beginRowsChange();
+    closeRows();
+    notifyState();
+    endRowsChange();
+    notifyCurrent();
+}
+
+void ResultTable::copyFrom(const ResultTable& source) {
+    if (&source == this)
+        return;
+    if (!source.Active()) {
+        close();
+        return;
+    }
+    beginRowsChange();
+    closeRows();
+    m_fieldDefs.clear();
+    for (const Column& c : source.m_columns)
+        m_fieldDefs.append(c.def);
+    m_columns = source.m_columns; // numbers copied, text columns shared until either side writes
+    m_rowCount = source.m_rowCount;
+    openRows();
+}
+
+void ResultTable::closeRows() {
     m_loading = false;
+    m_state = State::Inactive;
     m_columns.clear();
     m_rowCount = 0;
     m_order.clear();
@@ -199,11 +228,6 @@ void ResultTable::close() {
     m_buffer.clear();
     m_editRow = -1;
     m_generation = nextGeneration();
-    if (wasOpen) {
-        m_state = State::Inactive;
-        notifyState();
-        notifyRows();
-    }
 }
 
 void ResultTable::openRows() {
@@ -221,14 +245,18 @@ void ResultTable::openRows() {
     m_bof = true;
     m_eof = m_visible.empty();
     notifyState();
-    notifyRows();
-    notifyData(-1);
+    endRowsChange();
+    notifyCurrent();
 }
 
 // ---- loading ----------------------------------------------------------------------------------------------
 
 void ResultTable::loadBegin(const QList<FieldDef>& defs) {
-    close();
+    const bool wasOpen = Active();
+    beginRowsChange();
+    closeRows();
+    if (wasOpen)
+        notifyState();
     m_fieldDefs = defs;
     defineColumns(defs);
     m_loading = true;
@@ -545,8 +573,10 @@ QString ResultTable::DisplayFormat(int field) const {
 
 void ResultTable::setDisplayFormat(int field, const QString& format) {
     checkField(field);
+    if (m_columns[field].displayFormat == format)
+        return;
     m_columns[field].displayFormat = format;
-    notifyData(-1);
+    notifyValues(-1, field);
 }
 
 int ResultTable::DisplayWidth(int field) const {
@@ -882,7 +912,7 @@ void ResultTable::first() {
     m_bof = true;
     m_eof = m_visible.empty();
     if (old != m_pos)
-        notifyData(-1);
+        notifyCurrent();
 }
 
 void ResultTable::last() {
@@ -891,7 +921,7 @@ void ResultTable::last() {
     m_eof = true;
     m_bof = m_visible.empty();
     if (old != m_pos)
-        notifyData(-1);
+        notifyCurrent();
 }
 
 void ResultTable::next() {
@@ -907,7 +937,7 @@ void ResultTable::next() {
         return;
     }
     ++m_pos;
-    notifyData(-1);
+    notifyCurrent();
 }
 
 void ResultTable::prior() {
@@ -923,7 +953,7 @@ void ResultTable::prior() {
         return;
     }
     --m_pos;
-    notifyData(-1);
+    notifyCurrent();
 }
 
 void ResultTable::setCurrentPosition(int visiblePosition) {
@@ -933,7 +963,7 @@ void ResultTable::setCurrentPosition(int visiblePosition) {
     m_pos = visiblePosition;
     m_bof = m_eof = false;
     if (old != m_pos)
-        notifyData(-1);
+        notifyCurrent();
 }
 
 void ResultTable::setRecNo(int recNo) {
@@ -958,7 +988,7 @@ void ResultTable::gotoBookmark(const Bookmark& mark) {
     m_pos = pos;
     m_bof = m_eof = false;
     if (old != m_pos)
-        notifyData(-1);
+        notifyCurrent();
 }
 
 bool ResultTable::locate(const QString& fieldName, const QVariant& value) {
@@ -1016,28 +1046,27 @@ void ResultTable::edit() {
     if (row < 0)
         throw ERirivarError(QStringLiteral("Cannot edit: the table has no current row"));
     m_buffer.clear();
-    for (int f = 0; f < fieldCount(); ++f) {
-        const Column& c = m_columns[size_t(f)];
-        QVariant v;
-        if (!isNull(row, f)) {
-            switch (c.storage) {
-            case FieldStorage::Integer:
-            case FieldStorage::DateTime:
-                v = QVariant(c.ints[size_t(row)]);
-                break;
-            case FieldStorage::Float:
-                v = QVariant(c.floats[size_t(row)]);
-                break;
-            case FieldStorage::Text:
-                v = QVariant(textView(row, f).toByteArray());
-                break;
-            }
-        }
-        m_buffer.append(v);
-    }
+    for (int f = 0; f < fieldCount(); ++f)
+        m_buffer.append(storedValue(row, f));
     m_editRow = row;
     m_state = State::Edit;
     notifyState();
+}
+
+QVariant ResultTable::storedValue(int row, int field) const {
+    if (isNull(row, field))
+        return {};
+    const Column& c = m_columns[size_t(field)];
+    switch (c.storage) {
+    case FieldStorage::Integer:
+    case FieldStorage::DateTime:
+        return QVariant(c.ints[size_t(row)]);
+    case FieldStorage::Float:
+        return QVariant(c.floats[size_t(row)]);
+    case FieldStorage::Text:
+        return QVariant(textView(row, field).toByteArray());
+    }
+    return {};
 }
 
 void ResultTable::setFieldValue(int field, const QVariant& value) {
@@ -1046,7 +1075,6 @@ void ResultTable::setFieldValue(int field, const QVariant& value) {
         throw ERirivarError(QStringLiteral("Table not in edit or insert mode"));
     const Column& c = m_columns[size_t(field)];
     m_buffer[field] = toStorageValue(c.def, c.storage, value);
-    notifyData(field);
 }
 
 void ResultTable::storeVariant(int field, int row, const QVariant& v) {
@@ -1084,27 +1112,49 @@ void ResultTable::post() {
     if (m_state != State::Insert && m_state != State::Edit)
         return;
     int row = m_editRow;
+    // A new row, or an edit under a sort field or filter, may change the visible rows: a grid resets. A
+    // plain edit only changes that row's values.
+    const bool rowsChange = m_state == State::Insert || m_sortField >= 0 || m_filtered;
+    if (rowsChange)
+        beginRowsChange();
+    bool changed = true;
     if (m_state == State::Insert) {
         for (int f = 0; f < fieldCount(); ++f)
             appendVariant(m_columns[size_t(f)], m_buffer[f]);
         row = m_rowCount++;
         m_accepted.push_back(1);
     } else {
-        for (int f = 0; f < fieldCount(); ++f)
+        changed = false;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (storedValue(row, f) == m_buffer[f])
+                continue;
             storeVariant(f, row, m_buffer[f]);
+            changed = true;
+        }
     }
-    m_generation = nextGeneration();
+    if (changed)
+        m_generation = nextGeneration();
     m_buffer.clear();
     m_editRow = -1;
     m_state = State::Browse;
-    if (m_filtered && m_onFilterRecord)
-        m_accepted[size_t(row)] = m_onFilterRecord(*this, row) ? 1 : 0;
-    rebuildOrder();
-    rebuildVisible();
-    placeCursor(row);
+    const int oldPos = m_pos;
+    if (rowsChange) {
+        if (m_filtered && m_onFilterRecord)
+            m_accepted[size_t(row)] = m_onFilterRecord(*this, row) ? 1 : 0;
+        rebuildOrder();
+        rebuildVisible();
+        placeCursor(row);
+    }
     notifyState();
-    notifyRows();
-    notifyData(-1);
+    if (rowsChange) {
+        endRowsChange();
+        notifyCurrent();
+    } else {
+        if (changed)
+            notifyValues(row, -1);
+        if (m_pos != oldPos)
+            notifyCurrent();
+    }
 }
 
 void ResultTable::cancel() {
@@ -1114,7 +1164,6 @@ void ResultTable::cancel() {
     m_editRow = -1;
     m_state = State::Browse;
     notifyState();
-    notifyData(-1);
 }
 
 // ---- reads at the cursor
@@ -1234,12 +1283,13 @@ void ResultTable::setIndexFieldNames(const QString& name) {
     if (field == m_sortField)
         return;
     const int row = currentStorageRow();
+    beginRowsChange();
     m_sortField = field;
     rebuildOrder();
     rebuildVisible();
     placeCursor(row);
-    notifyRows();
-    notifyData(-1);
+    endRowsChange();
+    notifyCurrent();
 }
 
 void ResultTable::setFiltered(bool on) {
@@ -1249,12 +1299,13 @@ void ResultTable::setFiltered(bool on) {
     if (!Active())
         return;
     const int row = currentStorageRow();
+    beginRowsChange();
     if (on)
         evaluateFilter();
     rebuildVisible();
     placeCursor(row);
-    notifyRows();
-    notifyData(-1);
+    endRowsChange();
+    notifyCurrent();
 }
 
 void ResultTable::setOnFilterRecord(FilterRecord filter) {
@@ -1262,15 +1313,19 @@ void ResultTable::setOnFilterRecord(FilterRecord filter) {
     if (!Active() || !m_filtered)
         return;
     const int row = currentStorageRow();
+    beginRowsChange();
     evaluateFilter();
     rebuildVisible();
     placeCursor(row);
-    notifyRows();
-    notifyData(-1);
+    endRowsChange();
+    notifyCurrent();
 }
 
 void ResultTable::disableControls() {
-    ++m_disableCount;
+    if (m_disableCount++ == 0) {
+        m_batchStartPos = m_pos;
+        m_batchStartRow = currentStorageRow();
+    }
 }
 
 void ResultTable::enableControls() {
@@ -1278,28 +1333,61 @@ void ResultTable::enableControls() {
         return;
     if (--m_disableCount > 0)
         return;
-    const bool rows = m_pendingRows;
-    m_pendingRows = false;
-    m_pendingData = false;
+    // Flags are cleared before anything is emitted: a receiver may start the next change at once.
+    const bool rows = m_rowsChanging;
+    const int valuesRow = m_pendingValuesRow, valuesField = m_pendingValuesField;
+    const bool current =
+        m_pendingCurrent && (rows || m_pos != m_batchStartPos || currentStorageRow() != m_batchStartRow);
+    m_rowsChanging = false;
+    m_pendingCurrent = false;
+    m_pendingValuesRow = m_pendingValuesField = -2;
     if (rows)
-        Q_EMIT rowsChanged();
-    Q_EMIT dataChanged(-1);
+        Q_EMIT visibleRowsChanged();
+    else if (valuesRow != -2)
+        Q_EMIT valuesChanged(valuesRow, valuesField);
+    if (current)
+        Q_EMIT currentChanged(m_pos);
 }
 
-void ResultTable::notifyRows() {
-    if (m_disableCount > 0) {
-        m_pendingRows = true;
-        return;
-    }
-    Q_EMIT rowsChanged();
+void ResultTable::beginRowsChange() {
+    if (m_rowsChanging)
+        return; // already announced (a load in progress or a display batch)
+    m_rowsChanging = true;
+    Q_EMIT visibleRowsAboutToChange();
 }
 
-void ResultTable::notifyData(int field) {
+void ResultTable::endRowsChange() {
+    m_pendingValuesRow = m_pendingValuesField = -2; // the rebuilt rows cover every value change
+    if (m_disableCount > 0 || !m_rowsChanging)
+        return;
+    m_rowsChanging = false;
+    Q_EMIT visibleRowsChanged();
+}
+
+void ResultTable::notifyCurrent() {
     if (m_disableCount > 0) {
-        m_pendingData = true;
+        m_pendingCurrent = true;
         return;
     }
-    Q_EMIT dataChanged(field);
+    Q_EMIT currentChanged(m_pos);
+}
+
+void ResultTable::notifyValues(int storageRow, int field) {
+    if (m_rowsChanging)
+        return; // the visible rows are rebuilt anyway
+    if (m_disableCount > 0) {
+        if (m_pendingValuesRow == -2) {
+            m_pendingValuesRow = storageRow;
+            m_pendingValuesField = field;
+        } else {
+            if (m_pendingValuesRow != storageRow)
+                m_pendingValuesRow = -1;
+            if (m_pendingValuesField != field)
+                m_pendingValuesField = -1;
+        }
+        return;
+    }
+    Q_EMIT valuesChanged(storageRow, field);
 }
 
 void ResultTable::notifyState() {

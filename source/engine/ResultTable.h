@@ -248,19 +248,53 @@ public:
     void setOnFilterRecord(FilterRecord filter);
     //! Raises the display batching counter: no change signals until it returns to zero.
     void disableControls();
-    //! Lowers the counter; on reaching zero emits the changes held back (rowsChanged, then dataChanged(-1)).
+    //! Lowers the counter; on reaching zero emits, once each, the changes held back (visibleRowsChanged,
+    //! valuesChanged, currentChanged) and nothing when nothing changed.
     void enableControls();
     [[nodiscard]] bool controlsDisabled() const { return m_disableCount > 0; }
+
+    //! Display batching for one scope: disableControls() on construction, enableControls() on leaving the
+    //! scope, also when an exception leaves it.
+    class DisplayBatch {
+    public:
+        explicit DisplayBatch(ResultTable& table)
+            : m_table(table) {
+            m_table.disableControls();
+        }
+        ~DisplayBatch() { m_table.enableControls(); }
+        DisplayBatch(const DisplayBatch&) = delete;
+        DisplayBatch& operator=(const DisplayBatch&) = delete;
+
+    private:
+        ResultTable& m_table;
+    };
+
+    // ---- Copying ----------------------------------------------------------------------------------------------
+
+    //! Makes this table a copy of source's stored rows: its fields (definitions, display formats and widths)
+    //! and every stored row, in load order, without any database. Text values are shared with source until
+    //! either side changes them; numbers are copied. This table's sort field, filter and filter switch stay
+    //! and apply to the copied rows. A closed source closes this table. A row source is inserting or editing
+    //! is not copied (only what it has posted).
+    void copyFrom(const ResultTable& source);
 
 Q_SIGNALS:
     //! The state changed (open, close, insert, edit, post, cancel).
     void stateChanged();
-    //! Data change: field >= 0 means that field of the cursor row changed; -1 means the cursor moved to
-    //! another row or the rows were refreshed.
-    void dataChanged(int field);
-    //! The visible rows or their order changed (open, close, sort, filter, post): views reset their row
-    //! model.
-    void rowsChanged();
+    //! The cursor stands on another row, or on its row at another visible position, or the visible rows were
+    //! rebuilt (then it follows visibleRowsChanged). visiblePosition is the new currentPosition() (-1 = none).
+    void currentChanged(int visiblePosition);
+    //! Stored values or their display changed while the visible rows stayed as they were: storageRow is the
+    //! row whose values changed (-1 = every row), field the field (-1 = every field). Emitted only when
+    //! something differs from before (a post that changes nothing, or setting the same display format, is
+    //! silent).
+    void valuesChanged(int storageRow, int field);
+    //! The visible rows, their number or their order, or the fields, are about to change (load, close,
+    //! copy, sort, filter, a posted row). A grid's model begins its reset here. Always followed, possibly
+    //! after a display batch ends, by one visibleRowsChanged.
+    void visibleRowsAboutToChange();
+    //! The visible rows changed (see visibleRowsAboutToChange); the table can be read again.
+    void visibleRowsChanged();
 
 private:
     struct Column {
@@ -287,11 +321,16 @@ private:
     void rebuildVisible();
     void evaluateFilter();
     void placeCursor(int storageRow);
-    void notifyRows();
-    void notifyData(int field);
+    void closeRows();
+    void beginRowsChange();
+    void endRowsChange();
+    void notifyCurrent();
+    void notifyValues(int storageRow, int field);
     void notifyState();
     [[nodiscard]] QString formatDisplay(int storageRow, int field) const;
     [[nodiscard]] QVariant bufferValue(int field) const;
+    //! A stored value in the edit buffer's form (storage variant; invalid for null).
+    [[nodiscard]] QVariant storedValue(int row, int field) const;
 
     QList<FieldDef> m_fieldDefs;
     std::vector<Column> m_columns;
@@ -323,8 +362,12 @@ private:
     QList<QVariant> m_buffer;
     int m_editRow = -1;
 
-    // batching
+    // change signals and batching
     int m_disableCount = 0;
-    bool m_pendingRows = false;
-    bool m_pendingData = false;
+    bool m_rowsChanging = false;   //!< visibleRowsAboutToChange sent, visibleRowsChanged not yet
+    bool m_pendingCurrent = false; //!< a currentChanged held back by batching
+    int m_pendingValuesRow = -2;   //!< held-back valuesChanged: -2 none, -1 every row, else one storage row
+    int m_pendingValuesField = -2; //!< its field: -2 none, -1 every field
+    int m_batchStartPos = -1;      //!< cursor position and row when the outermost batch began
+    int m_batchStartRow = -1;
 };

@@ -92,7 +92,7 @@ void tst_Navigation::step() {
     else if (startFlag == "bof")
         table.prior();
 
-    QSignalSpy moves(&table, &ResultTable::dataChanged);
+    QSignalSpy moves(&table, &ResultTable::currentChanged);
     const bool result =
         StepToDifference(comparer, table, isRight, next ? StepDirection::Next : StepDirection::Previous);
     QCOMPARE(result, found);

@@ -51,6 +51,9 @@ private Q_SLOTS:
     void closeKeepsOrderAndFilter();
     void summaryTableEditing();
     void batchingHoldsSignals();
+    void changeSignals_data();
+    void changeSignals();
+    void copyFromSharesUntilWritten();
     void displayText_data();
     void displayText();
 };
@@ -395,25 +398,163 @@ void tst_ResultTable::summaryTableEditing() {
 
 void tst_ResultTable::batchingHoldsSignals() {
     auto t = textTable(1, {{"a"}, {"b"}, {"c"}});
-    QSignalSpy data(t.get(), &ResultTable::dataChanged);
-    QSignalSpy rows(t.get(), &ResultTable::rowsChanged);
-    t->disableControls();
-    t->disableControls();
-    t->next();
-    t->setIndexFieldNames(QStringLiteral("A"));
-    t->enableControls();
-    QCOMPARE(data.count(), 0);
-    QCOMPARE(rows.count(), 0);
-    t->enableControls();
+    QSignalSpy current(t.get(), &ResultTable::currentChanged);
+    QSignalSpy before(t.get(), &ResultTable::visibleRowsAboutToChange);
+    QSignalSpy rows(t.get(), &ResultTable::visibleRowsChanged);
+    {
+        const ResultTable::DisplayBatch outer(*t);
+        {
+            const ResultTable::DisplayBatch inner(*t);
+            t->next();
+            t->setIndexFieldNames(QStringLiteral("A"));
+            t->setFiltered(true);
+        }
+        QVERIFY(t->controlsDisabled());
+        QCOMPARE(current.count(), 0);
+        QCOMPARE(before.count(), 1); // announced at once, so a grid can begin its reset before rows change
+        QCOMPARE(rows.count(), 0);
+    }
+    QVERIFY(!t->controlsDisabled());
     QCOMPARE(rows.count(), 1); // one refresh
-    QCOMPARE(data.count(), 1);
-    QCOMPARE(data.first().first().toInt(), -1);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.first().first().toInt(), 1);
     t->next();
-    QCOMPARE(data.count(), 2); // moves report at once again
-    t->next();                 // onto the last row: EOF, nothing moves, nothing is reported
+    QCOMPARE(current.count(), 2); // moves report at once again
+    t->next();                    // onto the last row: EOF, nothing moves, nothing is reported
     t->next();
     QVERIFY(t->eof());
-    QCOMPARE(data.count(), 2);
+    QCOMPARE(current.count(), 2);
+
+    // A batch that moves away and back, or does nothing, reports nothing; an exception still ends it.
+    try {
+        const ResultTable::DisplayBatch batch(*t);
+        t->first();
+        t->last();
+        throw ERirivarError(QStringLiteral("stop"));
+    } catch (const ERirivarError&) {
+    }
+    QVERIFY(!t->controlsDisabled());
+    QCOMPARE(current.count(), 2);
+    QCOMPARE(rows.count(), 1);
+}
+
+void tst_ResultTable::changeSignals_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("rowChanges");   // visibleRowsAboutToChange/visibleRowsChanged pairs
+    QTest::addColumn<QString>("values");   // valuesChanged arguments "row,field", or "" for none
+    QTest::addColumn<int>("currentMoves"); // currentChanged count
+
+    QTest::newRow("move_cursor") << "move" << 0 << "" << 1;
+    QTest::newRow("sort") << "sort" << 1 << "" << 1;
+    QTest::newRow("filter") << "filter" << 1 << "" << 1;
+    QTest::newRow("reload") << "reload" << 1 << "" << 1;
+    QTest::newRow("close") << "close" << 1 << "" << 1;
+    QTest::newRow("append_row") << "append" << 1 << "" << 1;
+    QTest::newRow("edit_to_new_value") << "edit_new" << 0 << "1,-1" << 0;
+    QTest::newRow("edit_to_same_value_is_silent") << "edit_same" << 0 << "" << 0;
+    QTest::newRow("cancel_is_silent") << "cancel" << 0 << "" << 0;
+    QTest::newRow("new_display_format") << "format_new" << 0 << "-1,1" << 0;
+    QTest::newRow("same_display_format_is_silent") << "format_same" << 0 << "" << 0;
+}
+
+void tst_ResultTable::changeSignals() {
+    QFETCH(QString, operation);
+    QFETCH(int, rowChanges);
+    QFETCH(QString, values);
+    QFETCH(int, currentMoves);
+
+    ResultTable t;
+    const QList<FieldDef> defs{fd("K"), fd("V", FieldKind::ftFloat)};
+    fill(t, defs, {{"a", 1.5}, {"b", 2.5}, {"c", 0.5}});
+    t.setRecNo(2);
+    t.setDisplayFormat(1, QStringLiteral("0.00"));
+    // Every about-to-change is answered by exactly one change, with nothing else emitted in between.
+    QStringList order;
+    connect(&t, &ResultTable::visibleRowsAboutToChange, &t, [&] { order << "about"; });
+    connect(&t, &ResultTable::visibleRowsChanged, &t, [&] { order << "rows"; });
+    connect(&t, &ResultTable::valuesChanged, &t,
+            [&](int row, int field) { order << QStringLiteral("values %1,%2").arg(row).arg(field); });
+    connect(&t, &ResultTable::currentChanged, &t, [&] { order << "current"; });
+
+    if (operation == "move") {
+        t.next();
+    } else if (operation == "sort") {
+        t.setIndexFieldNames(QStringLiteral("V"));
+    } else if (operation == "filter") {
+        t.setOnFilterRecord([](const ResultTable& table, int row) { return table.asFloat(row, 1) > 1; });
+        t.setFiltered(true);
+    } else if (operation == "reload") {
+        fill(t, defs, {{"x", 1.0}});
+    } else if (operation == "close") {
+        t.close();
+    } else if (operation == "append") {
+        t.append();
+        t.setFieldValue(0, QStringLiteral("d"));
+        t.post();
+    } else if (operation.startsWith("edit")) {
+        t.edit();
+        t.setFieldValue(1, operation == "edit_new" ? 9.0 : 2.5);
+        t.post();
+    } else if (operation == "cancel") {
+        t.edit();
+        t.setFieldValue(1, 9.0);
+        t.cancel();
+    } else if (operation.startsWith("format")) {
+        t.setDisplayFormat(1, operation == "format_new" ? QStringLiteral("0.000") : QStringLiteral("0.00"));
+    }
+
+    QStringList expected;
+    for (int i = 0; i < rowChanges; ++i)
+        expected << "about"
+                 << "rows";
+    if (!values.isEmpty())
+        expected << "values " + values;
+    for (int i = 0; i < currentMoves; ++i)
+        expected << "current";
+    QCOMPARE(order, expected);
+}
+
+void tst_ResultTable::copyFromSharesUntilWritten() {
+    ResultTable source;
+    const QList<FieldDef> defs{fd("K"), fd("N", FieldKind::ftInteger), fd("D", FieldKind::ftDateTime)};
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30));
+    fill(source, defs, {{"b", 2, when}, {"a", QVariant(), QVariant()}, {"c", 3, when.addDays(1)}});
+    source.setDisplayFormat(2, QStringLiteral("dd.MM.yyyy"));
+
+    ResultTable copy;
+    copy.setIndexFieldNames(QStringLiteral("K")); // the copy's own order applies to the copied rows
+    QSignalSpy rows(&copy, &ResultTable::visibleRowsChanged);
+    copy.copyFrom(source);
+    QCOMPARE(rows.count(), 1);
+    QVERIFY(copy.Active());
+    QCOMPARE(copy.FieldDefs().size(), 3);
+    QCOMPARE(copy.fieldKind(1), FieldKind::ftInteger);
+    QCOMPARE(copy.DisplayFormat(2), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(visibleTexts(copy), (QStringList{"a", "b", "c"}));
+    QCOMPARE(visibleTexts(source), (QStringList{"b", "a", "c"}));
+    QVERIFY(copy.isNull(1, 1));
+    QCOMPARE(copy.asDateTime(0, 2), when);
+    QCOMPARE(copy.displayText(0, 2), QStringLiteral("31.03.2024"));
+
+    // Writing either side leaves the other as it was.
+    copy.setRecNo(1);
+    copy.edit();
+    copy.setFieldValue(0, QStringLiteral("changed"));
+    copy.setFieldValue(1, 7);
+    copy.post();
+    QCOMPARE(source.asString(1, 0), QStringLiteral("a"));
+    QVERIFY(source.isNull(1, 1));
+    fill(source, defs, {{"z", 1, QVariant()}});
+    QCOMPARE(copy.storageRowCount(), 3);
+    QCOMPARE(copy.asString(0, 0), QStringLiteral("b"));
+    QCOMPARE(copy.asString(1, 0), QStringLiteral("changed"));
+    QCOMPARE(copy.asInteger(1, 1), 7);
+
+    // A closed source closes the copy.
+    source.close();
+    copy.copyFrom(source);
+    QVERIFY(!copy.Active());
+    QCOMPARE(copy.IndexFieldNames(), QStringLiteral("K"));
 }
 
 void tst_ResultTable::displayText_data() {
