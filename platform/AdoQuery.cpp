@@ -10,6 +10,7 @@
 #include "ReadOnlySql.h"
 #include "SqlDialect.h"
 
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -337,7 +338,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportCopyProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows, cancelFlag);
             step();
         }
         return rows;
@@ -436,7 +437,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportCopyProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows, cancelFlag);
         }
         if (m_query.lastError().isValid())
             throw ERirivarError(m_query.lastError().text());
@@ -647,11 +648,16 @@ QVariant AdoQuery::value(int field) const {
     return m_cursor ? m_cursor->value(field) : QVariant();
 }
 
-void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead) {
+void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead, const std::atomic<bool>* cancel) {
     if (m_released)
         reopenReleased();
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
+    m_cursor->cancelFlag = cancel;
+    const auto forgetFlag = qScopeGuard([this] {
+        if (m_cursor)
+            m_cursor->cancelFlag = nullptr;
+    });
     for (;;) {
         if (rowsRead)
             rowsRead->store(0, std::memory_order_relaxed);

@@ -84,7 +84,14 @@ public:
     //! and again if the copy starts over (a column turned out to need text). Another thread may read it
     //! while the copy runs, to show progress; it must outlive the call. After a failed copy it holds the
     //! rows read before the fault.
-    void copyTo(ResultTable& table, std::atomic<qint64>* rowsRead = nullptr);
+    //!
+    //! With cancel, the copy ends with ERirivarError(copyCancelledMessage) when the flag is found raised
+    //! (it is read every copyProgressStep rows); the table is then closed. Another thread may raise it.
+    void copyTo(ResultTable& table, std::atomic<qint64>* rowsRead = nullptr,
+                const std::atomic<bool>* cancel = nullptr);
+
+    //! The message of a copy ended by its cancel flag.
+    static constexpr const char* copyCancelledMessage = "The fetch was cancelled";
 
     //! How many rows copyTo() reads between two updates of its rows-read counter.
     static constexpr qint64 copyProgressStep = 4096;
