@@ -123,6 +123,7 @@ void RunWithFetchProgress(const std::function<void()>& work, const std::atomic<q
 
     QTimer showTimer;
     showTimer.setSingleShot(true);
+    showTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     QObject::connect(&showTimer, &QTimer::timeout, &dialog, [&] {
         if (!done.load())
             dialog.show();
