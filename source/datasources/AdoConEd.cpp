@@ -431,9 +431,11 @@ void TConnEditForm::TestClick() {
     AdoConnection probe;
     probe.setObjectName(QStringLiteral("conTest"));
     probe.setConnectionString(text);
+    // The string is tested as it stands: no login prompt fills in what it lacks.
+    probe.setLoginPrompt(false);
     try {
         const TCursorScope wait(crSQLWait);
-        OpenConnection(probe);
+        probe.open();
     } catch (const ERirivarError& error) {
         Dialogs().message(tr("Test connection failed:\r\n%1")
                               .arg(withoutSecrets(error.message(), connectionStringSecrets(text))),
