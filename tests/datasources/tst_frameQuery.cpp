@@ -130,6 +130,8 @@ private Q_SLOTS:
     void connectThroughChooser();
     void reconnectOnOtherPageRestoresConnectionAndQuery();
     void fetchStoresRowsAndQuery();
+    void fetchFromServerDatabases_data();
+    void fetchFromServerDatabases();
     void fetchFailureKeepsSetting_data();
     void fetchFailureKeepsSetting();
     void keyPressEmptiesGrid_data();
@@ -303,6 +305,45 @@ void tst_frameQuery::fetchStoresRowsAndQuery() {
     // Fetch changes neither the buttons nor the status.
     QVERIFY(page->btnfetch->isEnabled());
     QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
+}
+
+void tst_frameQuery::fetchFromServerDatabases_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("postgres_through_libpq") << "postgres";
+    QTest::newRow("postgres_through_odbc_data_source") << "odbc";
+}
+
+void tst_frameQuery::fetchFromServerDatabases() {
+    QFETCH(QString, route);
+    const PgTestServer pg = PgTestServer::fromEnvironment();
+    RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
+    if (route == QLatin1String("odbc"))
+        RIRIVAR_REQUIRE(testsupport::odbcConfigured(), testsupport::odbcMissingReason());
+    QCOMPARE(pg.exec({QStringLiteral("DROP TABLE IF EXISTS page_rows"),
+                      QStringLiteral("CREATE TABLE page_rows (id integer, label text, amount numeric(10,2))"),
+                      QStringLiteral("INSERT INTO page_rows SELECT g, 'row ' || g, g * 1.25 FROM generate_series(1, 20000) g")},
+                     m_pgPassword),
+             QString());
+    const QString connection =
+        route == QLatin1String("odbc")
+            ? QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=ririvar_pg;User ID=%1;Password=%2")
+                  .arg(pg.user, m_pgPassword)
+            : pg.connectionString(m_pgPassword);
+    auto page = makePage(QStringLiteral("frameQuery1"));
+    QVERIFY(page);
+    offerConnection(*page, connection);
+    page->btnReconnect->click();
+    QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
+    page->setQueryLines({QStringLiteral("select id, label, amount from page_rows order by id")});
+    page->btnfetchClick();
+    QVERIFY2(messages(m_dialogs).isEmpty(), qPrintable(messages(m_dialogs).join(u'\n')));
+    QVERIFY(page->qryADO->isActive());
+    QCOMPARE(page->Results().recordCount(), 20000);
+    QCOMPARE(page->grid1->model()->index(19999, 1).data().toString(), QStringLiteral("row 20000"));
+    // The connection is free for the next statement: the driver's cursor went after the copy.
+    page->setQueryLines({QStringLiteral("select count(*) from page_rows")});
+    page->btnfetchClick();
+    QCOMPARE(page->Results().recordCount(), 1);
 }
 
 void tst_frameQuery::fetchFailureKeepsSetting_data() {
