@@ -10,8 +10,8 @@
 #include "ReadOnlySql.h"
 #include "SqlDialect.h"
 
-#include <QScopeGuard>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>

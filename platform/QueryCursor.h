@@ -44,7 +44,8 @@ struct DemoteToText {
 //! Stores the rows copied so far every copyProgressStep rows: one well-predicted test per row on the hot
 //! path, and a relaxed store (a plain move on common processors) for the thread that shows progress. At
 //! the same points a raised cancel flag ends the copy with AdoQuery::copyCancelledMessage.
-inline void reportCopyProgress(std::atomic<qint64>* rowsRead, qsizetype rows, const std::atomic<bool>* cancel) {
+inline void reportCopyProgress(std::atomic<qint64>* rowsRead, qsizetype rows,
+                               const std::atomic<bool>* cancel) {
     static_assert((AdoQuery::copyProgressStep & (AdoQuery::copyProgressStep - 1)) == 0);
     if ((rows & (AdoQuery::copyProgressStep - 1)) == 0) {
         if (rowsRead)

@@ -3,8 +3,8 @@
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
-#include "OdbcDataSources.h"
 #include "ERirivar.h"
+#include "OdbcDataSources.h"
 #include "RegularFile.h"
 
 #include <QDir>

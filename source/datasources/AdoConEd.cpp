@@ -271,10 +271,9 @@ void TConnEditForm::ProviderChange() {
 }
 
 void TConnEditForm::FieldChange() {
-    txtConnectionString->setText(BuildConnectionString(provider(), txtFile->text(), txtHost->text(),
-                                                       txtPort->text(), txtDatabase->text(), txtUser->text(),
-                                                       txtPassword->text(), cboDsn->currentText(),
-                                                       txtDriver->text()));
+    txtConnectionString->setText(BuildConnectionString(
+        provider(), txtFile->text(), txtHost->text(), txtPort->text(), txtDatabase->text(), txtUser->text(),
+        txtPassword->text(), cboDsn->currentText(), txtDriver->text()));
 }
 
 void TConnEditForm::ConnectionStringEdited() {
@@ -310,7 +309,8 @@ void TConnEditForm::loadFields(const QString& text) {
     const QSignalBlocker blockProvider(cboProvider);
     const QSignalBlocker blockDsn(cboDsn);
     cboProvider->setCurrentIndex(cboProvider->findData(int(*kind)));
-    const QString user = entries.value({QStringLiteral("User ID"), QStringLiteral("UID"), QStringLiteral("User")});
+    const QString user =
+        entries.value({QStringLiteral("User ID"), QStringLiteral("UID"), QStringLiteral("User")});
     const QString password = entries.value({QStringLiteral("Password"), QStringLiteral("PWD")});
     switch (*kind) {
     case ProviderKind::Access:
@@ -319,8 +319,8 @@ void TConnEditForm::loadFields(const QString& text) {
         break;
     case ProviderKind::PostgreSQL:
     case ProviderKind::MySQL:
-        txtHost->setText(entries.value(
-            {QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source")}));
+        txtHost->setText(
+            entries.value({QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source")}));
         txtPort->setText(entries.value(QStringLiteral("Port")));
         txtDatabase->setText(entries.value({QStringLiteral("Database"), QStringLiteral("Initial Catalog")}));
         txtUser->setText(user);
@@ -349,8 +349,8 @@ void TConnEditForm::loadFields(const QString& text) {
 
 QString TConnEditForm::BuildConnectionString(ProviderKind kind, const QString& file, const QString& host,
                                              const QString& port, const QString& database,
-                                             const QString& user, const QString& password,
-                                             const QString& dsn, const QString& driverString) {
+                                             const QString& user, const QString& password, const QString& dsn,
+                                             const QString& driverString) {
     QStringList parts;
     const auto add = [&parts](const QString& name, const QString& value) {
         if (!value.isEmpty())
@@ -358,8 +358,8 @@ QString TConnEditForm::BuildConnectionString(ProviderKind kind, const QString& f
     };
     switch (kind) {
     case ProviderKind::Access:
-        parts << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0") << entry(QStringLiteral("Data Source"), file)
-              << QStringLiteral("Persist Security Info=False");
+        parts << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0")
+              << entry(QStringLiteral("Data Source"), file) << QStringLiteral("Persist Security Info=False");
         break;
     case ProviderKind::SQLite:
         parts << QStringLiteral("Provider=SQLite") << entry(QStringLiteral("Data Source"), file);
@@ -383,7 +383,8 @@ QString TConnEditForm::BuildConnectionString(ProviderKind kind, const QString& f
             parts << QStringLiteral("Provider=SQLOLEDB.1") << entry(QStringLiteral("Password"), password)
                   << QStringLiteral("Persist Security Info=True") << entry(QStringLiteral("User ID"), user);
         }
-        parts << entry(QStringLiteral("Initial Catalog"), database) << entry(QStringLiteral("Data Source"), server);
+        parts << entry(QStringLiteral("Initial Catalog"), database)
+              << entry(QStringLiteral("Data Source"), server);
         break;
     }
     case ProviderKind::OdbcDsn:
@@ -404,17 +405,18 @@ void TConnEditForm::BrowseClick() {
     if (file.isEmpty())
         return;
     const QString path = QDir::fromNativeSeparators(file);
-    cboDataLinkFile->setCurrentText(QFileInfo(path).absolutePath() == dataLinkFolder() ? QFileInfo(path).fileName()
-                                                                                        : path);
+    cboDataLinkFile->setCurrentText(
+        QFileInfo(path).absolutePath() == dataLinkFolder() ? QFileInfo(path).fileName() : path);
 }
 
 void TConnEditForm::FileClick() {
     const bool access = provider() == ProviderKind::Access;
-    const QString folder = txtFile->text().isEmpty() ? QStringLiteral(".") : QFileInfo(txtFile->text()).absolutePath();
-    const QString file =
-        Dialogs().openFileName(access ? tr("Select MS Access Database") : tr("Select SQLite Database"), folder,
-                               access ? TfrmDatabaseType::AccessFileFilter()
-                                      : tr("SQLite Database (*.db *.sqlite *.sqlite3 *.db3);;All Files (*)"));
+    const QString folder =
+        txtFile->text().isEmpty() ? QStringLiteral(".") : QFileInfo(txtFile->text()).absolutePath();
+    const QString file = Dialogs().openFileName(
+        access ? tr("Select MS Access Database") : tr("Select SQLite Database"), folder,
+        access ? TfrmDatabaseType::AccessFileFilter()
+               : tr("SQLite Database (*.db *.sqlite *.sqlite3 *.db3);;All Files (*)"));
     if (file.isEmpty())
         return;
     txtFile->setText(QDir::fromNativeSeparators(file));

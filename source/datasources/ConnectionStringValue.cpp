@@ -5,8 +5,8 @@ QString QuotedConnectionValue(const QString& value) {
     if (value.isEmpty())
         return value;
     const bool edgeBlank = value.front().isSpace() || value.back().isSpace();
-    const bool special = value.contains(u';') || value.contains(u'"') || value.contains(u'\'') ||
-                         value.front() == u'{';
+    const bool special =
+        value.contains(u';') || value.contains(u'"') || value.contains(u'\'') || value.front() == u'{';
     if (!edgeBlank && !special)
         return value;
     QString quoted = value;

@@ -48,8 +48,10 @@ TfrmFetchProgress::TfrmFetchProgress(const std::atomic<qint64>& rowsRead, std::a
 
 void TfrmFetchProgress::refresh() {
     const qint64 seconds = m_clock.elapsed() / 1000;
-    lblRows->setText(tr("Rows fetched: %1").arg(QLocale().toString(m_rowsRead.load(std::memory_order_relaxed))));
-    lblElapsed->setText(tr("Elapsed time: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    lblRows->setText(
+        tr("Rows fetched: %1").arg(QLocale().toString(m_rowsRead.load(std::memory_order_relaxed))));
+    lblElapsed->setText(
+        tr("Elapsed time: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 void TfrmFetchProgress::btnCancelClick() {
@@ -118,7 +120,8 @@ void RunWithFetchProgress(const std::function<void()>& work, const std::atomic<q
             failure = std::current_exception();
         }
         done.store(true);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     QTimer showTimer;

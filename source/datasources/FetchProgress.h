@@ -17,7 +17,8 @@ class TfrmFetchProgress : public QDialog {
     Q_OBJECT
 public:
     //! Reads rowsRead and raises cancel (when the user presses Cancel, Escape or closes the window).
-    TfrmFetchProgress(const std::atomic<qint64>& rowsRead, std::atomic<bool>& cancel, QWidget* parent = nullptr);
+    TfrmFetchProgress(const std::atomic<qint64>& rowsRead, std::atomic<bool>& cancel,
+                      QWidget* parent = nullptr);
 
     //! Shows the current row count and the elapsed time.
     void refresh();
@@ -29,8 +30,8 @@ public:
 private:
     void btnCancelClick();
 
-    QLabel* lblRows;       //!< "Rows fetched: n"
-    QLabel* lblElapsed;    //!< "Elapsed time: m:ss"
+    QLabel* lblRows;        //!< "Rows fetched: n"
+    QLabel* lblElapsed;     //!< "Elapsed time: m:ss"
     QPushButton* btnCancel; //!< stops the fetch
     const std::atomic<qint64>& m_rowsRead;
     std::atomic<bool>& m_cancel;

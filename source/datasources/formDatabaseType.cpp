@@ -33,7 +33,8 @@ TfrmDatabaseType::TfrmDatabaseType(QWidget* parent)
     grpDatabaseType->setFont(bold);
 
     auto* entries = new QVBoxLayout(grpDatabaseType);
-    const char* const texts[] = {"Microsoft Access", "Microsoft SQL Server", "ODBC Datasource", "Other (ADO)"};
+    const char* const texts[] = {"Microsoft Access", "Microsoft SQL Server", "ODBC Datasource",
+                                 "Other (ADO)"};
     for (int i = 0; i < 4; ++i) {
         auto* button = new QRadioButton(tr(texts[i]), grpDatabaseType);
         button->setObjectName(QStringLiteral("grpDatabaseType_%1").arg(i));
@@ -58,7 +59,8 @@ QString TfrmDatabaseType::AccessFileFilter() {
 
 QString TfrmDatabaseType::AccessConnectionString(const QString& file, bool firstAttempt) {
     return QStringLiteral("Provider=%1;Data Source=%2;Persist Security Info=False")
-        .arg(firstAttempt ? QStringLiteral("Microsoft.Jet.OLEDB.4.0") : QStringLiteral("Microsoft.Jet.OLEDB.3.51"),
+        .arg(firstAttempt ? QStringLiteral("Microsoft.Jet.OLEDB.4.0")
+                          : QStringLiteral("Microsoft.Jet.OLEDB.3.51"),
              file);
 }
 
@@ -93,9 +95,9 @@ void TfrmDatabaseType::grpDatabaseTypeClick(int index) {
 }
 
 void TfrmDatabaseType::ConnectAccess() {
-    const QString picked = Dialogs().openFileName(tr("Select MS Access Database"),
-                                                  GetParam(QStringLiteral("AccessDirectory"), QStringLiteral(".")),
-                                                  AccessFileFilter());
+    const QString picked = Dialogs().openFileName(
+        tr("Select MS Access Database"), GetParam(QStringLiteral("AccessDirectory"), QStringLiteral(".")),
+        AccessFileFilter());
     if (picked.isEmpty())
         return;
     const QString file = QDir::fromNativeSeparators(QFileInfo(picked).absoluteFilePath());

@@ -39,7 +39,7 @@ private:
     void ConnectODBC();
     void ConnectOther();
 
-    QGroupBox* grpDatabaseType;             //!< the four entries, none selected at first
-    QButtonGroup* m_entries;                //!< the entries' exclusive choice
+    QGroupBox* grpDatabaseType;                //!< the four entries, none selected at first
+    QButtonGroup* m_entries;                   //!< the entries' exclusive choice
     AdoConnection* TargetConnection = nullptr; //!< not owned
 };

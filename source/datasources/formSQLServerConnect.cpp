@@ -50,11 +50,20 @@ TfrmSQLServerConnect::TfrmSQLServerConnect(QWidget* parent)
     setWindowTitle(tr("SQL Connect Dialog"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     const std::pair<QObject*, const char*> names[] = {
-        {cboServersList, "cboServersList"}, {edServersList, "edServersList"}, {rbWindows, "grpSecurity_0"},
-        {rbSqlServer, "grpSecurity_1"},     {lblUserName, "lblUserName"},     {txtUserName, "txtUserName"},
-        {lblPWD, "lblPWD"},                 {txtPassword, "txtPassword"},     {cboDatabaseList, "cboDatabaseList"},
-        {btnOk, "btnOk"},                   {btnTest, "btnTest"},             {btnCancel, "btnCancel"},
-        {barStatus, "barStatus"},           {grpSecurity, "grpSecurity"},
+        {cboServersList, "cboServersList"},
+        {edServersList, "edServersList"},
+        {rbWindows, "grpSecurity_0"},
+        {rbSqlServer, "grpSecurity_1"},
+        {lblUserName, "lblUserName"},
+        {txtUserName, "txtUserName"},
+        {lblPWD, "lblPWD"},
+        {txtPassword, "txtPassword"},
+        {cboDatabaseList, "cboDatabaseList"},
+        {btnOk, "btnOk"},
+        {btnTest, "btnTest"},
+        {btnCancel, "btnCancel"},
+        {barStatus, "barStatus"},
+        {grpSecurity, "grpSecurity"},
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
@@ -115,7 +124,8 @@ TfrmSQLServerConnect::TfrmSQLServerConnect(QWidget* parent)
     setTabOrder(btnTest, btnCancel);
 
     // Field tracking: every change of a text sets its field (the setters below block these signals).
-    connect(cboServersList, &QComboBox::currentTextChanged, this, [this](const QString& t) { FServerName = t; });
+    connect(cboServersList, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { FServerName = t; });
     connect(edServersList, &QLineEdit::textChanged, this, [this](const QString& t) { FServerName = t; });
     connect(cboDatabaseList, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { FDatabaseName = t; });
@@ -123,7 +133,8 @@ TfrmSQLServerConnect::TfrmSQLServerConnect(QWidget* parent)
     connect(txtPassword, &QLineEdit::textChanged, this, [this](const QString& t) { FPassword = t; });
     connect(grpSecurity, &QButtonGroup::idClicked, this, Guarded([this] { grpSecurityClick(); }));
     connect(cboServersList, &DropDownComboBox::dropDown, this, Guarded([this] { cboServersListDropDown(); }));
-    connect(cboDatabaseList, &DropDownComboBox::dropDown, this, Guarded([this] { cboDatabaseListDropDown(); }));
+    connect(cboDatabaseList, &DropDownComboBox::dropDown, this,
+            Guarded([this] { cboDatabaseListDropDown(); }));
     connect(btnOk, &QPushButton::clicked, this, Guarded([this] { btnOkClick(); }));
     connect(btnTest, &QPushButton::clicked, this, Guarded([this] { btnTestClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -200,7 +211,8 @@ void TfrmSQLServerConnect::LoadSettings() {
     } catch (const ERirivarError&) {
         // A stored value too long to be a scrambled password (edited by hand): no password.
     }
-    const bool ntAccount = GetParam(QStringLiteral("isNTAccount"), QStringLiteral("-1")) == QLatin1String("-1");
+    const bool ntAccount =
+        GetParam(QStringLiteral("isNTAccount"), QStringLiteral("-1")) == QLatin1String("-1");
     setNTAccount(ntAccount);
     setUserName(user);
     setServerName(server);
@@ -229,11 +241,12 @@ QString TfrmSQLServerConnect::BuildConnectionString(bool ntAccount, const QStrin
     if (ntAccount)
         return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                               "Initial Catalog=") +
-               QuotedConnectionValue(database) + QStringLiteral(";Data Source=") + QuotedConnectionValue(server);
+               QuotedConnectionValue(database) + QStringLiteral(";Data Source=") +
+               QuotedConnectionValue(server);
     return QStringLiteral("Provider=SQLOLEDB.1;Password=") + QuotedConnectionValue(password) +
            QStringLiteral(";Persist Security Info=True") + QStringLiteral(";User ID=") +
-           QuotedConnectionValue(user) + QStringLiteral(";Initial Catalog=") + QuotedConnectionValue(database) +
-           QStringLiteral(";Data Source=") + QuotedConnectionValue(server);
+           QuotedConnectionValue(user) + QStringLiteral(";Initial Catalog=") +
+           QuotedConnectionValue(database) + QStringLiteral(";Data Source=") + QuotedConnectionValue(server);
 }
 
 void TfrmSQLServerConnect::ApplyConnection() {
@@ -333,7 +346,8 @@ void TfrmSQLServerConnect::btnOkClick() {
 void TfrmSQLServerConnect::btnTestClick() {
     ApplyConnection();
     if (FConnection->isConnected())
-        Dialogs().message(tr("Test successfully completed!"), ApplicationTitle(), DialogService::Icon::Information);
+        Dialogs().message(tr("Test successfully completed!"), ApplicationTitle(),
+                          DialogService::Icon::Information);
 }
 
 void TfrmSQLServerConnect::ShowMessage(const QString& text) {

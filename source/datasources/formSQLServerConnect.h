@@ -83,12 +83,12 @@ private:
     QStatusBar* barStatus;             //!< progress text while servers are listed
     QLabel* pnlStatus;                 //!< the status bar's panel
 
-    AdoConnection* FConnection = nullptr;         //!< not owned
-    QString FServerName;                          //!< server as entered
-    QString FDatabaseName;                        //!< database
-    QString FUserName;                            //!< login name
-    QString FPassword;                            //!< password
-    bool FNTAccount = true;                       //!< Windows authentication
-    QString FConnectionString;                    //!< the string last built
+    AdoConnection* FConnection = nullptr;          //!< not owned
+    QString FServerName;                           //!< server as entered
+    QString FDatabaseName;                         //!< database
+    QString FUserName;                             //!< login name
+    QString FPassword;                             //!< password
+    bool FNTAccount = true;                        //!< Windows authentication
+    QString FConnectionString;                     //!< the string last built
     SqlServerCatalog* FServerEnumerator = nullptr; //!< lists servers; null when servers cannot be listed
 };

@@ -35,7 +35,8 @@ const QString queryKey = QStringLiteral("Query");
 //! Whether the connection string holds a non-empty "Password" or "Pwd" value.
 bool hasPassword(const QString& connectionString) {
     const ConnectionStringEntries entries = ConnectionStringEntries::parse(connectionString);
-    return !entries.value(QStringLiteral("Password")).isEmpty() || !entries.value(QStringLiteral("Pwd")).isEmpty();
+    return !entries.value(QStringLiteral("Password")).isEmpty() ||
+           !entries.value(QStringLiteral("Pwd")).isEmpty();
 }
 
 } // namespace
@@ -61,11 +62,21 @@ TframQuery::TframQuery(QWidget* parent)
     , m_binding(nullptr) {
     setObjectName(QStringLiteral("frameQuery"));
     const std::pair<QObject*, const char*> names[] = {
-        {pnlConnection, "pnlConnection"}, {lblStep1, "lblStep1"},         {btnConnect, "btnConnect"},
-        {btnReconnect, "btnReconnect"},   {lblConnected, "lblConnected"}, {pnlQuery, "pnlQuery"},
-        {lblStep2, "lblStep2"},           {memQuery, "memQuery"},         {btnQBuilder, "btnQBuilder"},
-        {lblStep3, "lblStep3"},           {btnfetch, "btnfetch"},         {splitter, "splitter"},
-        {grid1, "grid1"},                 {conADO, "conADO"},             {qryADO, "qryADO"},
+        {pnlConnection, "pnlConnection"},
+        {lblStep1, "lblStep1"},
+        {btnConnect, "btnConnect"},
+        {btnReconnect, "btnReconnect"},
+        {lblConnected, "lblConnected"},
+        {pnlQuery, "pnlQuery"},
+        {lblStep2, "lblStep2"},
+        {memQuery, "memQuery"},
+        {btnQBuilder, "btnQBuilder"},
+        {lblStep3, "lblStep3"},
+        {btnfetch, "btnfetch"},
+        {splitter, "splitter"},
+        {grid1, "grid1"},
+        {conADO, "conADO"},
+        {qryADO, "qryADO"},
         {&cdsResults, "cdsResults"},
     };
     for (const auto& [object, name] : names)
@@ -125,6 +136,8 @@ TframQuery::TframQuery(QWidget* parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    // The two panels with room for a few lines of SQL; the grid takes the rest.
+    splitter->setSizes({pnlConnection->height() + 2 * pnlQuery->minimumHeight(), 10000});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -273,6 +286,13 @@ bool TframQuery::copyResults() {
     loading.close();
     qryADO->releaseResult();
     m_binding->applyColumnWidths();
+    // A column narrower than what its first rows show grows to fit them (the view measures the rows in sight).
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int planned = grid1->columnWidth(column);
+        grid1->resizeColumnToContents(column);
+        if (grid1->columnWidth(column) < planned)
+            grid1->setColumnWidth(column, planned);
+    }
     return true;
 }
 

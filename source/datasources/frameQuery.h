@@ -71,21 +71,21 @@ public:
     void FrameResize();
 
     // The page's components (their names are also their object names).
-    QFrame* pnlConnection;      //!< step 1: Connect..., Reconnect, status
-    QLabel* lblStep1;           //!< " 1. Connection to Database"
-    QPushButton* btnConnect;    //!< "C&onnect..."
-    QPushButton* btnReconnect;  //!< "&Reconnect"
-    QLabel* lblConnected;       //!< "CONNECTED OK" / "FAILED TO CONNECT"
-    QFrame* pnlQuery;           //!< steps 2 and 3
-    QLabel* lblStep2;           //!< "2. Write SELECT statement or use Query Builder"
-    QPlainTextEdit* memQuery;   //!< the SQL
-    QPushButton* btnQBuilder;   //!< "&Builder..."
-    QLabel* lblStep3;           //!< "3. Fetch data from database"
-    QPushButton* btnfetch;      //!< "&Fetch"
-    QSplitter* splitter;        //!< between the two top panels and the grid
-    QTableView* grid1;          //!< the fetched rows
-    AdoConnection* conADO;      //!< the side's connection
-    AdoQuery* qryADO;           //!< the side's query: open = fetched
+    QFrame* pnlConnection;     //!< step 1: Connect..., Reconnect, status
+    QLabel* lblStep1;          //!< " 1. Connection to Database"
+    QPushButton* btnConnect;   //!< "C&onnect..."
+    QPushButton* btnReconnect; //!< "&Reconnect"
+    QLabel* lblConnected;      //!< "CONNECTED OK" / "FAILED TO CONNECT"
+    QFrame* pnlQuery;          //!< steps 2 and 3
+    QLabel* lblStep2;          //!< "2. Write SELECT statement or use Query Builder"
+    QPlainTextEdit* memQuery;  //!< the SQL
+    QPushButton* btnQBuilder;  //!< "&Builder..."
+    QLabel* lblStep3;          //!< "3. Fetch data from database"
+    QPushButton* btnfetch;     //!< "&Fetch"
+    QSplitter* splitter;       //!< between the two top panels and the grid
+    QTableView* grid1;         //!< the fetched rows
+    AdoConnection* conADO;     //!< the side's connection
+    AdoQuery* qryADO;          //!< the side's query: open = fetched
 
 Q_SIGNALS:
     //! Builder... was clicked (the button is enabled only while connected).
@@ -104,11 +104,11 @@ private:
     void qryADOActiveChanged(bool active);
     void showError(const QString& message);
 
-    ResultTable cdsResults;                  //!< the fetched rows, shown by grid1
-    ResultTableModel* m_model;               //!< grid1's model over cdsResults
-    ResultTableViewBinding* m_binding;       //!< keeps grid1's current row and the table's cursor in step
-    QString FLastConnection;                 //!< last successful connection string, passwords in plain text
-    QString FLastQuery;                      //!< last fetched SQL, delimited query text
-    QString FInitialQuery;                   //!< delimited query text of the placeholder
-    bool FConnectedByDialog = false;         //!< a Connect... of this page ended connected
+    ResultTable cdsResults;            //!< the fetched rows, shown by grid1
+    ResultTableModel* m_model;         //!< grid1's model over cdsResults
+    ResultTableViewBinding* m_binding; //!< keeps grid1's current row and the table's cursor in step
+    QString FLastConnection;           //!< last successful connection string, passwords in plain text
+    QString FLastQuery;                //!< last fetched SQL, delimited query text
+    QString FInitialQuery;             //!< delimited query text of the placeholder
+    bool FConnectedByDialog = false;   //!< a Connect... of this page ended connected
 };

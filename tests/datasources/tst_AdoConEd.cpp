@@ -97,24 +97,29 @@ void tst_AdoConEd::providerStrings_data() {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("fields"); // file, host, port, database, user, password, dsn, driver
     QTest::addColumn<QString>("expected");
-    QTest::newRow("access_file") << Kind::Access << QStringList{"/data/nw.mdb", "", "", "", "", "", "", ""}
-                                 << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/nw.mdb;Persist Security Info=False";
+    QTest::newRow("access_file")
+        << Kind::Access << QStringList{"/data/nw.mdb", "", "", "", "", "", "", ""}
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/nw.mdb;Persist Security Info=False";
     QTest::newRow("sqlite_file_with_semicolon")
         << Kind::SQLite << QStringList{"/data/a;b.db", "", "", "", "", "", "", ""}
         << "Provider=SQLite;Data Source=\"/data/a;b.db\"";
     QTest::newRow("postgres_all_fields")
         << Kind::PostgreSQL << QStringList{"", "db.example", "5433", "sales", "app", "p\"w", "", ""}
         << "Provider=PostgreSQL;Server=db.example;Port=5433;Database=sales;User ID=app;Password=\"p\"\"w\"";
-    QTest::newRow("mysql_without_port") << Kind::MySQL << QStringList{"", "127.0.0.1", "", "shop", "root", "", "", ""}
-                                        << "Provider=MySQL;Server=127.0.0.1;Database=shop;User ID=root";
+    QTest::newRow("mysql_without_port")
+        << Kind::MySQL << QStringList{"", "127.0.0.1", "", "shop", "root", "", "", ""}
+        << "Provider=MySQL;Server=127.0.0.1;Database=shop;User ID=root";
     QTest::newRow("sql_server_login")
         << Kind::SQLServer << QStringList{"", "db1", "1433", "sales", "sa", "pw", "", ""}
-        << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=sales;Data Source=db1,1433";
+        << "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=sales;Data "
+           "Source=db1,1433";
     QTest::newRow("sql_server_without_user_integrated")
         << Kind::SQLServer << QStringList{"", "db1", "", "sales", "", "", "", ""}
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=sales;Data Source=db1";
-    QTest::newRow("odbc_dsn_with_user") << Kind::OdbcDsn << QStringList{"", "", "", "", "u", "p", "ririvar_pg", ""}
-                                        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=ririvar_pg;User ID=u;Password=p";
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial "
+           "Catalog=sales;Data Source=db1";
+    QTest::newRow("odbc_dsn_with_user")
+        << Kind::OdbcDsn << QStringList{"", "", "", "", "u", "p", "ririvar_pg", ""}
+        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=ririvar_pg;User ID=u;Password=p";
     QTest::newRow("odbc_driver_string_as_typed")
         << Kind::OdbcDriver << QStringList{"", "", "", "", "", "", "", "Driver={SQLite3};Database=/x.db"}
         << "Driver={SQLite3};Database=/x.db";
@@ -124,8 +129,8 @@ void tst_AdoConEd::providerStrings() {
     QFETCH(Kind, kind);
     QFETCH(QStringList, fields);
     QFETCH(QString, expected);
-    const QString built = TConnEditForm::BuildConnectionString(kind, fields[0], fields[1], fields[2], fields[3],
-                                                               fields[4], fields[5], fields[6], fields[7]);
+    const QString built = TConnEditForm::BuildConnectionString(
+        kind, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]);
     QCOMPARE(built, expected);
     const ConnectionStringEntries entries = ConnectionStringEntries::parse(built);
     if (!fields[0].isEmpty())
@@ -147,7 +152,8 @@ void tst_AdoConEd::fieldsBuildTheString() {
     QTest::keyClicks(find<QLineEdit>(&form, "txtPassword"), QStringLiteral("x y"));
     QCOMPARE(find<QLineEdit>(&form, "txtConnectionString")->text(),
              QStringLiteral("Provider=PostgreSQL;Server=h1;Database=d1;Password=x y"));
-    QCOMPARE(form.connectionString(), QStringLiteral("Provider=PostgreSQL;Server=h1;Database=d1;Password=x y"));
+    QCOMPARE(form.connectionString(),
+             QStringLiteral("Provider=PostgreSQL;Server=h1;Database=d1;Password=x y"));
     // Another provider shows its own fields and makes its own string from them.
     provider->setCurrentIndex(provider->findText(QStringLiteral("SQLite")));
     QVERIFY(find<QLineEdit>(&form, "txtFile")->isVisible());
@@ -161,14 +167,17 @@ void tst_AdoConEd::typedStringFillsFields() {
     TConnEditForm form;
     form.show();
     auto* text = find<QLineEdit>(&form, "txtConnectionString");
-    QTest::keyClicks(text, QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Sales;Data Source=db2,1500;User ID=sa"));
-    QCOMPARE(find<QComboBox>(&form, "cboProvider")->currentText(), QStringLiteral("Microsoft SQL Server (SQLOLEDB.1)"));
+    QTest::keyClicks(
+        text, QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Sales;Data Source=db2,1500;User ID=sa"));
+    QCOMPARE(find<QComboBox>(&form, "cboProvider")->currentText(),
+             QStringLiteral("Microsoft SQL Server (SQLOLEDB.1)"));
     QCOMPARE(find<QLineEdit>(&form, "txtHost")->text(), QStringLiteral("db2"));
     QCOMPARE(find<QLineEdit>(&form, "txtPort")->text(), QStringLiteral("1500"));
     QCOMPARE(find<QLineEdit>(&form, "txtDatabase")->text(), QStringLiteral("Sales"));
     QCOMPARE(find<QLineEdit>(&form, "txtUser")->text(), QStringLiteral("sa"));
     // The typed text stays as typed: reading it into the fields does not rewrite it.
-    QCOMPARE(text->text(), QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Sales;Data Source=db2,1500;User ID=sa"));
+    QCOMPARE(text->text(),
+             QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Sales;Data Source=db2,1500;User ID=sa"));
     text->clear();
     QTest::keyClicks(text, QStringLiteral("Provider=Unknown;X=1"));
     QCOMPARE(form.connectionString(), QStringLiteral("Provider=Unknown;X=1"));
@@ -183,7 +192,8 @@ void tst_AdoConEd::dataLinkFolderListing() {
     touch(folder + QStringLiteral("/beta.udl"));
     touch(folder + QStringLiteral("/notes.txt"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("folder.udl")));
-    QCOMPARE(dataLinkFiles(), (QStringList{QStringLiteral("Alpha.UDL"), QStringLiteral("beta.udl"), QStringLiteral("zeta.udl")}));
+    QCOMPARE(dataLinkFiles(), (QStringList{QStringLiteral("Alpha.UDL"), QStringLiteral("beta.udl"),
+                                           QStringLiteral("zeta.udl")}));
     TConnEditForm form;
     auto* links = find<QComboBox>(&form, "cboDataLinkFile");
     QCOMPARE(links->count(), 3);
@@ -199,10 +209,11 @@ void tst_AdoConEd::startingString_data() {
     QTest::newRow("link_in_folder_shown_without_folder") << inFolder << true << "beta.udl" << inFolder;
     QTest::newRow("link_elsewhere_keeps_folder") << "FILE NAME=/srv/links/x.udl" << true << "/srv/links/x.udl"
                                                  << "FILE NAME=/srv/links/x.udl";
-    QTest::newRow("empty_string_connection_choice") << "" << false << "" << "";
-    QTest::newRow("plain_string_connection_choice") << "Provider=SQLite;Data Source=/a.db" << false
-                                                    << "Provider=SQLite;Data Source=/a.db"
-                                                    << "Provider=SQLite;Data Source=/a.db";
+    QTest::newRow("empty_string_connection_choice") << "" << false << ""
+                                                    << "";
+    QTest::newRow("plain_string_connection_choice")
+        << "Provider=SQLite;Data Source=/a.db" << false << "Provider=SQLite;Data Source=/a.db"
+        << "Provider=SQLite;Data Source=/a.db";
 }
 
 void tst_AdoConEd::startingString() {
@@ -226,7 +237,8 @@ void tst_AdoConEd::startingString() {
         find<QComboBox>(&form, "cboDataLinkFile")->setEditText(QString());
         QCOMPARE(form.connectionString(), QString());
         find<QComboBox>(&form, "cboDataLinkFile")->setEditText(QStringLiteral("new.udl"));
-        QCOMPARE(form.connectionString(), QStringLiteral("FILE NAME=") + dataLinkFolder() + QStringLiteral("/new.udl"));
+        QCOMPARE(form.connectionString(),
+                 QStringLiteral("FILE NAME=") + dataLinkFolder() + QStringLiteral("/new.udl"));
     }
 }
 
@@ -234,11 +246,18 @@ void tst_AdoConEd::testConnection_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("messagePart");
     QTest::addColumn<QString>("secret");
-    QTest::newRow("empty_makes_no_attempt") << "" << "There is no connection string to test." << "";
-    QTest::newRow("unknown_provider_named") << "Provider=Bogus.1;Password=Hidden7" << "Bogus.1" << "Hidden7";
+    QTest::newRow("empty_makes_no_attempt") << ""
+                                            << "There is no connection string to test."
+                                            << "";
+    QTest::newRow("unknown_provider_named") << "Provider=Bogus.1;Password=Hidden7"
+                                            << "Bogus.1"
+                                            << "Hidden7";
     QTest::newRow("missing_sqlite_file") << "Provider=SQLite;Data Source=/nonexistent/dir/x.db;Pwd=Hidden8"
-                                         << "Test connection failed" << "Hidden8";
-    QTest::newRow("real_sqlite_file") << "sqlite" << "Test connection succeeded." << "";
+                                         << "Test connection failed"
+                                         << "Hidden8";
+    QTest::newRow("real_sqlite_file") << "sqlite"
+                                      << "Test connection succeeded."
+                                      << "";
 }
 
 void tst_AdoConEd::testConnection() {
@@ -275,13 +294,15 @@ void tst_AdoConEd::editConnectionString_data() {
     QTest::addColumn<QString>("typed"); // empty: Cancel
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("ok_on_empty_field_no_change") << "" << "=" << false << "";
-    QTest::newRow("ok_with_new_string") << "" << "Provider=SQLite;Data Source=/b.db" << true
-                                        << "Provider=SQLite;Data Source=/b.db";
-    QTest::newRow("ok_with_same_string") << "Provider=SQLite;Data Source=/b.db" << "=" << false
-                                         << "Provider=SQLite;Data Source=/b.db";
-    QTest::newRow("cancel_keeps_string") << "Provider=SQLite;Data Source=/b.db" << "" << false
-                                         << "Provider=SQLite;Data Source=/b.db";
+    QTest::newRow("ok_on_empty_field_no_change") << ""
+                                                 << "=" << false << "";
+    QTest::newRow("ok_with_new_string")
+        << ""
+        << "Provider=SQLite;Data Source=/b.db" << true << "Provider=SQLite;Data Source=/b.db";
+    QTest::newRow("ok_with_same_string") << "Provider=SQLite;Data Source=/b.db"
+                                         << "=" << false << "Provider=SQLite;Data Source=/b.db";
+    QTest::newRow("cancel_keeps_string") << "Provider=SQLite;Data Source=/b.db"
+                                         << "" << false << "Provider=SQLite;Data Source=/b.db";
 }
 
 void tst_AdoConEd::editConnectionString() {

@@ -180,7 +180,8 @@ void tst_formDatabaseType::fileThatIsNoAccessFileTriesOnce() {
     // The error reached the application's error display; the chooser stays with the second string.
     QCOMPARE(m_dialogs.shown().size(), 2);
     QCOMPARE(m_dialogs.shown().at(1).icon, DialogService::Icon::Critical);
-    QVERIFY2(m_dialogs.shown().at(1).text.contains(QStringLiteral("broken.mdb")), qPrintable(m_dialogs.shown().at(1).text));
+    QVERIFY2(m_dialogs.shown().at(1).text.contains(QStringLiteral("broken.mdb")),
+             qPrintable(m_dialogs.shown().at(1).text));
     QCOMPARE(connection.connectionString(), TfrmDatabaseType::AccessConnectionString(file, false));
     QVERIFY(!AccessSnapshot::isCurrent(file));
     QCOMPARE(prompts, 1); // one OpenConnection: the second provider is not tried on the same unreadable file
@@ -238,7 +239,8 @@ void tst_formDatabaseType::otherWithoutChangeMakesNoAttempt() {
     TfrmDatabaseType chooser;
     chooser.setTargetConnection(&connection);
     chooser.show();
-    whenShown(QStringLiteral("ConnEditForm"), [](QWidget* editor) { child<QPushButton>(editor, "btnOK")->click(); });
+    whenShown(QStringLiteral("ConnEditForm"),
+              [](QWidget* editor) { child<QPushButton>(editor, "btnOK")->click(); });
     entry(chooser, 3)->click();
     QVERIFY(chooser.isVisible());
     QVERIFY(!asked);
@@ -253,7 +255,8 @@ void tst_formDatabaseType::otherBadStringShowsDriverMessage() {
     chooser.setTargetConnection(&connection);
     chooser.show();
     whenShown(QStringLiteral("ConnEditForm"), [](QWidget* editor) {
-        child<QLineEdit>(editor, "txtConnectionString")->setText(QStringLiteral("Provider=NoSuchThing;Password=Hush9"));
+        child<QLineEdit>(editor, "txtConnectionString")
+            ->setText(QStringLiteral("Provider=NoSuchThing;Password=Hush9"));
         child<QPushButton>(editor, "btnOK")->click();
     });
     entry(chooser, 3)->click();

@@ -131,29 +131,48 @@ void tst_formSQLServerConnect::connectionStrings_data() {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("windows_authentication")
-        << true << "DBHOST\\SQL2019" << "Northwind" << "ignored" << "ignored"
-        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=Northwind;"
-           "Data Source=DBHOST\\SQL2019";
+    QTest::newRow("windows_authentication") << true << "DBHOST\\SQL2019"
+                                            << "Northwind"
+                                            << "ignored"
+                                            << "ignored"
+                                            << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist "
+                                               "Security Info=False;Initial Catalog=Northwind;"
+                                               "Data Source=DBHOST\\SQL2019";
     QTest::newRow("sql_server_login")
-        << false << "db1,1433" << "sales" << "sa" << "s3cret"
+        << false << "db1,1433"
+        << "sales"
+        << "sa"
+        << "s3cret"
         << "Provider=SQLOLEDB.1;Password=s3cret;Persist Security Info=True;User ID=sa;Initial Catalog=sales;"
            "Data Source=db1,1433";
     QTest::newRow("password_with_semicolon_is_quoted")
-        << false << "db1" << "sales" << "sa" << "p;w"
+        << false << "db1"
+        << "sales"
+        << "sa"
+        << "p;w"
         << "Provider=SQLOLEDB.1;Password=\"p;w\";Persist Security Info=True;User ID=sa;Initial Catalog=sales;"
            "Data Source=db1";
-    QTest::newRow("quotes_in_password_doubled")
-        << false << "db1" << "sales" << "sa" << "a\"b'c"
-        << "Provider=SQLOLEDB.1;Password=\"a\"\"b'c\";Persist Security Info=True;User ID=sa;Initial Catalog=sales;"
-           "Data Source=db1";
-    QTest::newRow("edge_blanks_kept")
-        << false << "db1" << " old db " << "sa" << " pw"
-        << "Provider=SQLOLEDB.1;Password=\" pw\";Persist Security Info=True;User ID=sa;Initial Catalog=\" old db \";"
-           "Data Source=db1";
-    QTest::newRow("empty_values") << true << "" << "" << "" << ""
-                                  << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
-                                     "Initial Catalog=;Data Source=";
+    QTest::newRow("quotes_in_password_doubled") << false << "db1"
+                                                << "sales"
+                                                << "sa"
+                                                << "a\"b'c"
+                                                << "Provider=SQLOLEDB.1;Password=\"a\"\"b'c\";Persist "
+                                                   "Security Info=True;User ID=sa;Initial Catalog=sales;"
+                                                   "Data Source=db1";
+    QTest::newRow("edge_blanks_kept") << false << "db1"
+                                      << " old db "
+                                      << "sa"
+                                      << " pw"
+                                      << "Provider=SQLOLEDB.1;Password=\" pw\";Persist Security "
+                                         "Info=True;User ID=sa;Initial Catalog=\" old db \";"
+                                         "Data Source=db1";
+    QTest::newRow("empty_values")
+        << true << ""
+        << ""
+        << ""
+        << ""
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+           "Initial Catalog=;Data Source=";
 }
 
 void tst_formSQLServerConnect::connectionStrings() {
@@ -163,7 +182,8 @@ void tst_formSQLServerConnect::connectionStrings() {
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QString, expected);
-    const QString built = TfrmSQLServerConnect::BuildConnectionString(ntAccount, server, database, user, password);
+    const QString built =
+        TfrmSQLServerConnect::BuildConnectionString(ntAccount, server, database, user, password);
     QCOMPARE(built, expected);
     // Every value reads back exactly as entered.
     const ConnectionStringEntries entries = ConnectionStringEntries::parse(built);
@@ -207,9 +227,12 @@ void tst_formSQLServerConnect::storedSettingsFillTheDialog() {
         for (const char* name : {"txtUserName", "txtPassword", "lblUserName", "lblPWD"})
             QCOMPARE(find<QWidget>(shown, name)->isEnabled(), !windows);
         const bool stored = !isNTAccount.isEmpty();
-        QCOMPARE(find<QComboBox>(shown, "cboServersList")->currentText(), stored ? QStringLiteral("db1") : QString());
-        QCOMPARE(find<QComboBox>(shown, "cboDatabaseList")->currentText(), stored ? QStringLiteral("sales") : QString());
-        QCOMPARE(find<QLineEdit>(shown, "txtUserName")->text(), stored ? QStringLiteral("reporter") : QString());
+        QCOMPARE(find<QComboBox>(shown, "cboServersList")->currentText(),
+                 stored ? QStringLiteral("db1") : QString());
+        QCOMPARE(find<QComboBox>(shown, "cboDatabaseList")->currentText(),
+                 stored ? QStringLiteral("sales") : QString());
+        QCOMPARE(find<QLineEdit>(shown, "txtUserName")->text(),
+                 stored ? QStringLiteral("reporter") : QString());
         QCOMPARE(find<QLineEdit>(shown, "txtPassword")->text(), stored ? QStringLiteral("pa;ss") : QString());
         QCOMPARE(find<QLineEdit>(shown, "txtPassword")->echoMode(), QLineEdit::Password);
         checked = true;
@@ -268,9 +291,9 @@ void tst_formSQLServerConnect::okAgainstClosedPortFailsQuickly() {
     find<QPushButton>(&dialog, qPrintable(button))->click();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(connection.connectionString(),
-             TfrmSQLServerConnect::BuildConnectionString(ntAccount, server, QStringLiteral("master"),
-                                                         ntAccount ? QString() : QStringLiteral("sa"),
-                                                         ntAccount ? QString() : QStringLiteral("Top;Secret")));
+             TfrmSQLServerConnect::BuildConnectionString(
+                 ntAccount, server, QStringLiteral("master"), ntAccount ? QString() : QStringLiteral("sa"),
+                 ntAccount ? QString() : QStringLiteral("Top;Secret")));
     QVERIFY(!connection.isConnected());
     QVERIFY(dialog.isVisible());
     QCOMPARE(m_dialogs.texts().size(), 1);
@@ -298,8 +321,8 @@ void tst_formSQLServerConnect::serverListMergesRegisteredServers() {
     QVERIFY(!find<QLineEdit>(&dialog, "edServersList")->isVisible());
     servers->showPopup();
     servers->hidePopup();
-    QCOMPARE(items(servers),
-             (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Gamma"), QStringLiteral("alpha")}));
+    QCOMPARE(items(servers), (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"),
+                                          QStringLiteral("Gamma"), QStringLiteral("alpha")}));
     QCOMPARE(find<QComboBox>(&dialog, "cboDatabaseList")->currentText(), QString());
     QCOMPARE(dialog.DatabaseName(), QString());
     // Listed at most once per opening of the dialog.
@@ -322,7 +345,8 @@ void tst_formSQLServerConnect::serverListFromFreeTdsConfiguration() {
     qputenv("FREETDSCONF", conf.toLocal8Bit());
     FreeTdsSqlServerCatalog freeTds;
     const CatalogScope scope(&freeTds);
-    QCOMPARE(freeTds.registeredServers(), (QStringList{QStringLiteral("reports"), QStringLiteral("Archive")}));
+    QCOMPARE(freeTds.registeredServers(),
+             (QStringList{QStringLiteral("reports"), QStringLiteral("Archive")}));
     QCOMPARE(freeTds.availableServers(), QStringList());
     AdoConnection connection;
     TfrmSQLServerConnect dialog;
@@ -376,8 +400,10 @@ void tst_formSQLServerConnect::withoutServerListTheNameIsTyped() {
 void tst_formSQLServerConnect::databaseListFromOpenConnection_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("message");
-    QTest::newRow("names_in_server_order") << "" << "";
-    QTest::newRow("listing_fails") << "permission denied" << "Couldn't get database list\r\npermission denied";
+    QTest::newRow("names_in_server_order") << ""
+                                           << "";
+    QTest::newRow("listing_fails") << "permission denied"
+                                   << "Couldn't get database list\r\npermission denied";
 }
 
 void tst_formSQLServerConnect::databaseListFromOpenConnection() {

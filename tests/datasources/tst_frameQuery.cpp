@@ -63,7 +63,8 @@ void chooseEntry(int index, int limitMs = 15000) {
     whenShown(
         QStringLiteral("frmDatabaseType"),
         [index](QWidget* chooser) {
-            if (auto* entry = child<QRadioButton>(chooser, qPrintable(QStringLiteral("grpDatabaseType_%1").arg(index))))
+            if (auto* entry =
+                    child<QRadioButton>(chooser, qPrintable(QStringLiteral("grpDatabaseType_%1").arg(index))))
                 entry->click();
         },
         limitMs);
@@ -71,7 +72,8 @@ void chooseEntry(int index, int limitMs = 15000) {
 
 //! Closes the chooser by its window button once it is shown.
 void closeChooser() {
-    whenShown(QStringLiteral("frmDatabaseType"), [](QWidget* chooser) { static_cast<QDialog*>(chooser)->reject(); });
+    whenShown(QStringLiteral("frmDatabaseType"),
+              [](QWidget* chooser) { static_cast<QDialog*>(chooser)->reject(); });
 }
 
 //! Answers the connection string editor with a string and OK.
@@ -113,7 +115,8 @@ QStringList messages(const ScriptedDialogService& dialogs) {
 }
 
 bool noBusyCursor() {
-    return ScreenCursor() == crDefault && QApplication::overrideCursor() == nullptr && CursorStackDepth() == 0;
+    return ScreenCursor() == crDefault && QApplication::overrideCursor() == nullptr &&
+           CursorStackDepth() == 0;
 }
 
 } // namespace
@@ -207,7 +210,9 @@ void tst_frameQuery::connectThroughChooser() {
         QVERIFY(!file.isEmpty());
         m_dialogs.answerText(file);
         chooseEntry(0, 60000);
-        expected = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False").arg(file);
+        expected =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+                .arg(file);
     } else if (how == QLatin1String("postgres")) {
         const PgTestServer pg = PgTestServer::fromEnvironment();
         RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
@@ -277,7 +282,8 @@ void tst_frameQuery::reconnectOnOtherPageRestoresConnectionAndQuery() {
 void tst_frameQuery::fetchStoresRowsAndQuery() {
     TempSqliteFile db;
     QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, amount REAL)"),
-                      QStringLiteral("INSERT INTO t VALUES (1, 'one', 1.5), (2, NULL, 2.25), (3, 'three', NULL)")}),
+                      QStringLiteral(
+                          "INSERT INTO t VALUES (1, 'one', 1.5), (2, NULL, 2.25), (3, 'three', NULL)")}),
              QString());
     auto page = makePage(QStringLiteral("frameQuery1"));
     QVERIFY(page);
@@ -285,7 +291,8 @@ void tst_frameQuery::fetchStoresRowsAndQuery() {
     page->btnReconnect->click();
     QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
     const auto tester = testsupport::attachModelTester(page->grid1->model());
-    page->setQueryLines({QStringLiteral("select id, name, amount"), QStringLiteral("from t"), QStringLiteral("order by id desc")});
+    page->setQueryLines({QStringLiteral("select id, name, amount"), QStringLiteral("from t"),
+                         QStringLiteral("order by id desc")});
     page->btnfetch->click();
 
     QVERIFY(page->qryADO->isActive());
@@ -299,7 +306,8 @@ void tst_frameQuery::fetchStoresRowsAndQuery() {
     QCOMPARE(page->grid1->model()->columnCount(), 3);
     QCOMPARE(page->grid1->model()->index(0, 1).data().toString(), QStringLiteral("three"));
     QCOMPARE(page->grid1->model()->index(1, 1).data().toString(), QString());
-    QCOMPARE(GetParam(QStringLiteral("Query")), QStringLiteral("\"select id, name, amount\"~\"from t\"~\"order by id desc\""));
+    QCOMPARE(GetParam(QStringLiteral("Query")),
+             QStringLiteral("\"select id, name, amount\"~\"from t\"~\"order by id desc\""));
     QVERIFY(messages(m_dialogs).isEmpty());
     QVERIFY(noBusyCursor());
     // Fetch changes neither the buttons nor the status.
@@ -319,16 +327,19 @@ void tst_frameQuery::fetchFromServerDatabases() {
     RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
     if (route == QLatin1String("odbc"))
         RIRIVAR_REQUIRE(testsupport::odbcConfigured(), testsupport::odbcMissingReason());
-    QCOMPARE(pg.exec({QStringLiteral("DROP TABLE IF EXISTS page_rows"),
-                      QStringLiteral("CREATE TABLE page_rows (id integer, label text, amount numeric(10,2))"),
-                      QStringLiteral("INSERT INTO page_rows SELECT g, 'row ' || g, g * 1.25 FROM generate_series(1, 20000) g")},
-                     m_pgPassword),
-             QString());
-    const QString connection =
-        route == QLatin1String("odbc")
-            ? QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=ririvar_pg;User ID=%1;Password=%2")
-                  .arg(pg.user, m_pgPassword)
-            : pg.connectionString(m_pgPassword);
+    QCOMPARE(
+        pg.exec(
+            {QStringLiteral("DROP TABLE IF EXISTS page_rows"),
+             QStringLiteral("CREATE TABLE page_rows (id integer, label text, amount numeric(10,2))"),
+             QStringLiteral(
+                 "INSERT INTO page_rows SELECT g, 'row ' || g, g * 1.25 FROM generate_series(1, 20000) g")},
+            m_pgPassword),
+        QString());
+    const QString connection = route == QLatin1String("odbc")
+                                   ? QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
+                                                    "Source=ririvar_pg;User ID=%1;Password=%2")
+                                         .arg(pg.user, m_pgPassword)
+                                   : pg.connectionString(m_pgPassword);
     auto page = makePage(QStringLiteral("frameQuery1"));
     QVERIFY(page);
     offerConnection(*page, connection);
@@ -360,8 +371,9 @@ void tst_frameQuery::fetchFailureKeepsSetting() {
     QFETCH(QStringList, sql);
     QFETCH(QString, messagePart);
     TempSqliteFile db;
-    QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER)"), QStringLiteral("INSERT INTO t VALUES (1)")}),
-             QString());
+    QCOMPARE(
+        db.exec({QStringLiteral("CREATE TABLE t (id INTEGER)"), QStringLiteral("INSERT INTO t VALUES (1)")}),
+        QString());
     auto page = makePage(QStringLiteral("frameQuery1"));
     QVERIFY(page);
     offerConnection(*page, db.connectionString());
@@ -399,7 +411,8 @@ void tst_frameQuery::keyPressEmptiesGrid() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     TempSqliteFile db;
-    QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER)"), QStringLiteral("INSERT INTO t VALUES (1), (2)")}),
+    QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER)"),
+                      QStringLiteral("INSERT INTO t VALUES (1), (2)")}),
              QString());
     auto page = makePage(QStringLiteral("frameQuery1"));
     QVERIFY(page);
@@ -433,7 +446,8 @@ void tst_frameQuery::loginDialogOnSecondAttempt() {
     QVERIFY(page);
     // No password in the string: the silent attempt fails and the login dialog asks.
     const QString withoutPassword =
-        QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4").arg(pg.host, pg.port, pg.database, pg.user);
+        QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=%3;User ID=%4")
+            .arg(pg.host, pg.port, pg.database, pg.user);
     offerConnection(*page, withoutPassword);
     QString shownUser;
     loginAnswers(answerOk ? std::optional<QString>(m_pgPassword) : std::nullopt, &shownUser);
@@ -446,7 +460,8 @@ void tst_frameQuery::loginDialogOnSecondAttempt() {
         QVERIFY(messages(m_dialogs).isEmpty());
     } else {
         QCOMPARE(messages(m_dialogs).size(), 1);
-        QVERIFY2(messages(m_dialogs).first().endsWith(QStringLiteral("\r\n while trying to connection with \r\n") + withoutPassword),
+        QVERIFY2(messages(m_dialogs).first().endsWith(
+                     QStringLiteral("\r\n while trying to connection with \r\n") + withoutPassword),
                  qPrintable(messages(m_dialogs).first()));
     }
 }
@@ -480,7 +495,8 @@ void tst_frameQuery::odbcDataSource() {
         auto* list = child<QListWidget>(dialog, "lbxODBCSources");
         for (int i = 0; i < list->count(); ++i)
             listed << list->item(i)->text();
-        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("ririvar_access"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QStringLiteral("ririvar_access"), Qt::MatchExactly);
         if (!found.isEmpty())
             found.first()->setSelected(true);
         child<QPushButton>(dialog, "btnConnect")->click();
@@ -489,7 +505,8 @@ void tst_frameQuery::odbcDataSource() {
     page->btnConnect->click();
     QVERIFY(listed.contains(QStringLiteral("ririvar_access")));
     QStringList sorted = listed;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QCOMPARE(listed, sorted);
     QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
     QCOMPARE(page->conADO->connectionString(),
