@@ -1,5 +1,6 @@
 // Fetch of DIR/left.db ("select * from t") on a query page, grid ready, against the platform's copy alone
-// (connection, query, copy into a result table) in the same run. Prints both wall times, their ratio, the
+// (connection, query, copy into a result table) in the same run, three rounds each, alternating. Prints the
+// median wall times, their ratio, the
 // longest gap between two paints of the page while the fetch ran (the page is asked to repaint every 50 ms)
 // and the peak memory. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_fetch_page DIR [SQL]
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -75,26 +77,6 @@ int main(int argc, char** argv) {
     const QString sql = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("select * from t");
     const QString connectionString = QStringLiteral("Provider=SQLite;Data Source=") + file;
     try {
-        // The platform's copy alone.
-        qint64 platformMs = 0;
-        int platformRows = 0;
-        {
-            QElapsedTimer clock;
-            clock.start();
-            AdoConnection connection;
-            connection.setConnectionString(connectionString);
-            OpenConnection(connection);
-            AdoQuery query;
-            query.setConnection(&connection);
-            query.setSql({sql});
-            query.open();
-            ResultTable table;
-            query.copyTo(table);
-            platformRows = table.recordCount();
-            platformMs = clock.elapsed();
-        }
-
-        // The page: Reconnect to the same file, then Fetch until the grid shows the rows.
         TframQuery page;
         page.setObjectName(QStringLiteral("frameQuery1"));
         page.resize(900, 600);
@@ -112,29 +94,67 @@ int main(int argc, char** argv) {
         page.installEventFilter(&gaps);
         QTimer repaint;
         QObject::connect(&repaint, &QTimer::timeout, &page, [&page] { page.update(); });
-        repaint.start(50);
-        QElapsedTimer clock;
-        clock.start();
-        gaps.start();
-        page.btnfetchClick();
-        const int pageRows = page.grid1->model()->rowCount();
-        page.grid1->viewport()->repaint();
-        const qint64 pageMs = clock.elapsed();
-        gaps.stop();
-        repaint.stop();
-        if (!page.qryADO->isActive()) {
-            std::fprintf(stderr, "bench_fetch_page: the fetch failed\n");
-            return 1;
+
+        // Rounds alternate between the two, so a busy machine slows both alike; the medians are compared.
+        std::vector<qint64> platformTimes;
+        std::vector<qint64> pageTimes;
+        qint64 longestGap = 0;
+        int paints = 0;
+        int platformRows = 0;
+        int pageRows = 0;
+        for (int round = 0; round < 3; ++round) {
+            {
+                // The platform's copy alone.
+                QElapsedTimer clock;
+                clock.start();
+                AdoConnection connection;
+                connection.setConnectionString(connectionString);
+                OpenConnection(connection);
+                AdoQuery query;
+                query.setConnection(&connection);
+                query.setSql({sql});
+                query.open();
+                ResultTable table;
+                query.copyTo(table);
+                platformRows = table.recordCount();
+                platformTimes.push_back(clock.elapsed());
+            }
+            {
+                // The page: Fetch until the grid shows the rows.
+                page.qryADO->close();
+                QCoreApplication::processEvents();
+                repaint.start(50);
+                QElapsedTimer clock;
+                clock.start();
+                gaps.start();
+                page.btnfetchClick();
+                pageRows = page.grid1->model()->rowCount();
+                page.grid1->viewport()->repaint();
+                pageTimes.push_back(clock.elapsed());
+                gaps.stop();
+                repaint.stop();
+                longestGap = std::max(longestGap, gaps.longest);
+                paints += gaps.paints;
+                if (!page.qryADO->isActive()) {
+                    std::fprintf(stderr, "bench_fetch_page: the fetch failed\n");
+                    return 1;
+                }
+            }
         }
+        std::sort(platformTimes.begin(), platformTimes.end());
+        std::sort(pageTimes.begin(), pageTimes.end());
+        const qint64 platformMs = platformTimes[1];
+        const qint64 pageMs = pageTimes[1];
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf(
-            "bench_fetch_page: %d rows; platform copy %lld ms; page fetch, grid ready %lld ms (%d rows); "
-            "ratio %.2fx (target <= 1.1x); longest paint gap %lld ms over %d paints (target <= 200 ms); "
-            "peak memory %.1f MB\n",
+            "bench_fetch_page: %d rows; median of 3: platform copy %lld ms, page fetch with grid ready %lld "
+            "ms "
+            "(%d rows); ratio %.2fx (target <= 1.1x); longest paint gap %lld ms over %d paints (target <= "
+            "200 ms); peak memory %.1f MB\n",
             platformRows, static_cast<long long>(platformMs), static_cast<long long>(pageMs), pageRows,
-            platformMs > 0 ? double(pageMs) / double(platformMs) : 0.0, static_cast<long long>(gaps.longest),
-            gaps.paints, usage.ru_maxrss / 1024.0);
+            platformMs > 0 ? double(pageMs) / double(platformMs) : 0.0, static_cast<long long>(longestGap),
+            paints, usage.ru_maxrss / 1024.0);
     } catch (const ERirivarError& e) {
         std::fprintf(stderr, "bench_fetch_page: %s\n", qPrintable(e.message()));
         return 1;
