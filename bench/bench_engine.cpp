@@ -1,7 +1,9 @@
 // Benchmark of the comparison engine: loads DIR/left.db and DIR/right.db (made by gen.py) into result tables,
 // then times the comparison, a row-state pass over both tables, the differing columns of every different row,
 // one sort and one filter re-evaluation; prints the figures, the memory used and the four counts, and checks
-// the counts against DIR/expected.json (exit code 1 on a mismatch).
+// the counts against DIR/expected.json (exit code 1 on a mismatch). Then times the key search on a generated
+// table of 300,000 rows x 30 text columns (RIRIVAR_BENCH_KEY_ROWS) whose only unique column is the first, then
+// the last one.
 #include "ResultTable.h"
 #include "UComparer.h"
 
@@ -100,6 +102,38 @@ double cpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A table of `rows` rows x `columns` text columns: every column repeats (ten values) except the unique one.
+void loadKeyShape(ResultTable& table, int rows, int columns, int uniqueColumn) {
+    QList<FieldDef> defs;
+    for (int c = 0; c < columns; ++c)
+        defs.append(FieldDef{QStringLiteral("c%1").arg(c), FieldKind::ftString});
+    table.loadBegin(defs);
+    table.loadReserve(rows);
+    char buf[32];
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int n = c == uniqueColumn ? std::snprintf(buf, sizeof buf, "row-%d", r)
+                                            : std::snprintf(buf, sizeof buf, "v%d", (r + c) % 10 == 0 ? 0 : r % 10);
+            table.loadText(c, QByteArrayView(buf, n));
+        }
+        table.loadEndRow();
+    }
+    table.loadEnd();
+}
+
+// Times MapFields + FindKeyCount (the key search) on a key shape; the table is compared with itself.
+void timeKeySearch(const char* label, int rows, int columns, int uniqueColumn) {
+    ResultTable table;
+    loadKeyShape(table, rows, columns, uniqueColumn);
+    TComparer comparer;
+    QElapsedTimer timer;
+    timer.start();
+    comparer.MapFields(table, table, false);
+    comparer.FindKeyCount(table);
+    std::printf("key search, %-18s %9.1f ms  (%d rows x %d columns, key columns %d)\n", label, ms(timer), rows,
+                columns, comparer.KeyCount);
 }
 
 } // namespace
@@ -261,6 +295,11 @@ int main(int argc, char** argv) {
     for (auto it = changed.begin(); it != changed.end(); ++it)
         check(qPrintable(QStringLiteral("differing column ") + it.key()), columnCounts[it.key()],
               it.value().toInteger());
+    const int keyRows = qEnvironmentVariableIsSet("RIRIVAR_BENCH_KEY_ROWS")
+                            ? qEnvironmentVariableIntValue("RIRIVAR_BENCH_KEY_ROWS")
+                            : 300000;
+    timeKeySearch("unique column first", keyRows, 30, 0);
+    timeKeySearch("unique column last", keyRows, 30, 29);
     std::printf(ok ? "counts OK\n" : "counts WRONG\n");
     return ok ? 0 : 1;
 }

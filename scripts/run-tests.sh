@@ -4,7 +4,9 @@
 #   - a throwaway MariaDB server on 127.0.0.1 for the MySQL route (free port), stopped on every way out;
 #   - a private unixODBC configuration with the data sources ririvar_pg, ririvar_sqlite, ririvar_access;
 #   - the Access fixtures of tests/fixtures (or $RIRIVAR_FIXTURES); the ODBC data source gets a copy;
-#   - a private cache folder (XDG_CACHE_HOME) for Access snapshots.
+#   - a private cache folder (XDG_CACHE_HOME) for Access snapshots;
+#   - the time zone Europe/Berlin (an hour skipped by daylight saving every spring) and the German UTF-8
+#     locale (two-digit short years, German month names), so nothing can lean on UTC or English patterns.
 # What cannot be set up (no PostgreSQL server installed, say) is reported, and the tests that need it skip
 # with a message saying so; in a CI run (CI=true) they fail instead, and so does any other skipped test.
 #   scripts/run-tests.sh BUILD_DIR [ctest arguments...]
@@ -103,6 +105,20 @@ fi
 # Private unixODBC configuration
 eval "$("$repo/scripts/odbc-env.sh" "$work/odbc")"
 export RIRIVAR_ODBC=1
+
+# The tests themselves (not the servers above) run in Berlin time under the German UTF-8 locale: German date
+# and time patterns, collation and character classes. Numbers in the C library and system messages stay C:
+# the database drivers print and parse numbers through the C library, and tests match English messages.
+export TZ=Europe/Berlin
+test_locale=$(locale -a 2>/dev/null | grep -ix 'de_DE.utf-\?8' | head -n 1 || true)
+unset LC_ALL LANGUAGE || true
+if [ -n "$test_locale" ]; then
+    export LANG=$test_locale LC_NUMERIC=C.UTF-8 LC_MESSAGES=C.UTF-8
+else
+    echo "run-tests: the de_DE.UTF-8 locale is not generated (scripts/install-deps.sh test); running under C.UTF-8" >&2
+    case "${CI:-}" in [Tt][Rr][Uu][Ee] | 1) exit 1 ;; esac
+    export LANG=C.UTF-8
+fi
 
 cd "$build"
 ctest --output-on-failure "$@"

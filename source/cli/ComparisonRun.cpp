@@ -279,17 +279,9 @@ void HeadlessComparison::fetch(const ComparisonSides& sides,
 }
 
 void HeadlessComparison::compare() {
-    // Display formats as the comparison view sets them: floats with the number format, date-times with the
-    // date-time pattern; currency keeps its own display.
-    for (ResultTable* table : {&m_left, &m_right}) {
-        for (int f = 0; f < table->fieldCount(); ++f) {
-            const FieldKind kind = table->fieldKind(f);
-            if (kind == FieldKind::ftFloat)
-                table->setDisplayFormat(f, m_comparer.Options.NumberFormat);
-            else if (isDateTimeKind(kind))
-                table->setDisplayFormat(f, m_comparer.Options.DateTimeMask);
-        }
-    }
+    // Display formats as the comparison view sets them.
+    ApplyDisplayFormats(m_left, m_comparer.Options);
+    ApplyDisplayFormats(m_right, m_comparer.Options);
     m_comparer.CompareTables(&m_left, &m_right, m_options.matchByName);
 
     m_keyColumns.clear();
@@ -299,15 +291,6 @@ void HeadlessComparison::compare() {
             continue;
         (p < m_comparer.KeyCount ? m_keyColumns : m_dataColumns).append(p);
     }
-}
-
-int HeadlessComparison::rightRowOfLeft(int leftRow) const {
-    // Tables are never sorted or filtered here, so a right row number n is storage row n - 1.
-    const int line = m_comparer.LeftLines.lineOfRow(leftRow);
-    if (line < 0)
-        return -1;
-    const int rowNumber = m_comparer.RowNumberOf(m_comparer.LeftLines.keyText(line), true);
-    return rowNumber > 0 ? rowNumber - 1 : -1;
 }
 
 ComparisonReport HeadlessComparison::report(const ComparisonSides& sides) const {
@@ -353,13 +336,9 @@ ComparisonReport HeadlessComparison::report(const ComparisonSides& sides) const 
             break;
         case Different: {
             ++r.different;
-            const int rightRow = rightRowOfLeft(row);
-            if (rightRow < 0)
-                break;
-            const QStringList a = m_comparer.LeftLines.dataValues(row);
-            const QStringList b = m_comparer.RightLines.dataValues(rightRow);
-            for (qsizetype i = 0; i < std::min({a.size(), b.size(), r.differingCounts.size()}); ++i) {
-                if (a.at(i) != b.at(i))
+            for (int p : m_comparer.DifferentColumnIndexesOfRow(m_left, row, false)) {
+                const qsizetype i = m_dataColumns.indexOf(p);
+                if (i >= 0 && i < r.differingCounts.size())
                     ++r.differingCounts[i];
             }
             break;
@@ -381,10 +360,8 @@ ComparisonReport HeadlessComparison::report(const ComparisonSides& sides) const 
 void HeadlessComparison::checkPairing() const {
     if (!m_options.matchByName)
         return;
-    for (int p = 0; p < m_left.fieldCount(); ++p) {
-        if (m_right.findField(m_left.fieldName(p)) >= 0)
-            return;
-    }
+    if (CountCommonFieldNames(m_left, m_right) > 0)
+        return;
     // The comparison view refuses the same request with this message.
     throw ERirivarError(
         QStringLiteral("No matching field names: --match-by-name needs columns of the same name "
@@ -417,10 +394,9 @@ void HeadlessComparison::buildRow(int leftRow, int rightRow, RowState state, boo
         }
     }
     if (state == Different && leftRow >= 0 && rightRow >= 0) {
-        const QStringList a = m_comparer.LeftLines.dataValues(leftRow);
-        const QStringList b = m_comparer.RightLines.dataValues(rightRow);
-        for (qsizetype i = 0; i < m_dataColumns.size(); ++i)
-            row.differs << (i < a.size() && i < b.size() && a.at(i) != b.at(i));
+        const QList<int> differing = m_comparer.DifferentColumnIndexesOfRow(m_left, leftRow, false);
+        for (int p : m_dataColumns)
+            row.differs << differing.contains(p);
     }
 }
 
@@ -434,8 +410,9 @@ ReportRowSource HeadlessComparison::rows(bool valuesOfEveryRow) const {
             if (state == Matching && !all)
                 continue;
             const bool withValues = valuesOfEveryRow || state == Different;
-            const int rightRow =
-                withValues && (state == Matching || state == Different) ? rightRowOfLeft(r) : -1;
+            const int rightRow = withValues && (state == Matching || state == Different)
+                                     ? m_comparer.PartnerRowOf(m_left, r, false)
+                                     : -1;
             buildRow(r, rightRow, state == RightOnly ? LeftOnly : state, withValues, row);
             visit(row);
         }

@@ -87,7 +87,6 @@ public:
 
 private:
     void buildRow(int leftRow, int rightRow, RowState state, bool withValues, ReportRow& row) const;
-    [[nodiscard]] int rightRowOfLeft(int leftRow) const;
 
     const CliOptions& m_options;
     ResultTable m_left;       //!< first query's rows

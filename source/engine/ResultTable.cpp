@@ -2,18 +2,16 @@
 #include "ResultTable.h"
 
 #include "ERirivar.h"
-#include "URirivarParams.h"
-
-#include <QLocale>
+#include "FieldValue.h"
+#include "NumberFormat.h"
+#include "RowOrder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
+
+using namespace fieldvalue;
 
 namespace {
-
-constexpr qint64 msecsPerDay = 86400000;
 
 // Generations are unique over all tables, so a reader that remembers (table, generation) never mistakes a
 // new table at a reused address for the one it read.
@@ -22,125 +20,7 @@ quint64 nextGeneration() {
     return ++counter;
 }
 
-qint64 packDateTime(const QDate& date, const QTime& time) {
-    const qint64 day = date.isValid() ? date.toJulianDay() : 0;
-    const qint64 ms = time.isValid() ? time.msecsSinceStartOfDay() : 0;
-    return day * msecsPerDay + ms;
-}
-
-QDateTime unpackDateTime(qint64 packed) {
-    qint64 day = packed / msecsPerDay;
-    qint64 ms = packed % msecsPerDay;
-    if (ms < 0) {
-        ms += msecsPerDay;
-        --day;
-    }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
-}
-
-QString dateTimeDefaultText(FieldKind kind, qint64 packed) {
-    const QDateTime dt = unpackDateTime(packed);
-    const bool withMs = dt.time().msec() != 0;
-    if (kind == FieldKind::ftDate)
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (kind == FieldKind::ftTime)
-        return dt.time().toString(withMs ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    return dt.toString(withMs ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString floatDefaultText(double v) {
-    if (std::isfinite(v) && std::fabs(v) < 1e15)
-        return QString::number(v, 'f', QLocale::FloatingPointShortest);
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-bool isBlobKind(FieldKind kind) {
-    return kind == FieldKind::ftBytes || kind == FieldKind::ftVarBytes || kind == FieldKind::ftBlob ||
-           kind == FieldKind::ftGraphic;
-}
-
-// Parses a date-time text in ISO form ("yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss[.zzz]", "yyyy-MM-dd HH:mm:ss",
-// "HH:mm:ss"); false when it is none of them.
-bool parseDateTimeText(const QString& text, QDate& date, QTime& time) {
-    const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
-        QString alt = t;
-        if (alt.size() > 10 && alt.at(10) == QLatin1Char(' '))
-            alt[10] = QLatin1Char('T');
-        dt = QDateTime::fromString(alt, Qt::ISODateWithMs);
-    }
-    if (dt.isValid()) {
-        date = dt.date();
-        time = dt.time();
-        return true;
-    }
-    const QDate d = QDate::fromString(t, Qt::ISODate);
-    if (d.isValid()) {
-        date = d;
-        time = QTime(0, 0);
-        return true;
-    }
-    const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
-    if (tm.isValid()) {
-        date = QDate();
-        time = tm;
-        return true;
-    }
-    return false;
-}
-
-ERirivarError conversionError(const QVariant& value, const FieldDef& def) {
-    return ERirivarError(QStringLiteral("'%1' is not a valid value for field %2 (%3)")
-                             .arg(value.toString(), def.name, fieldKindName(def.kind)));
-}
-
-// Formats a float with a pattern of "#" (optional digit), "0" (required digit) and "." (decimal separator):
-// no grouping, rounded half away from zero, the locale's decimal separator.
-QString formatNumberPattern(double value, const QString& pattern) {
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    const QStringView intPart = point < 0 ? QStringView(pattern) : QStringView(pattern).left(point);
-    const QStringView fracPart = point < 0 ? QStringView() : QStringView(pattern).mid(point + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minDec = std::min(int(fracPart.count(QLatin1Char('0'))), 8);
-    const int maxDec = std::min(minDec + int(fracPart.count(QLatin1Char('#'))), 8);
-    char buf[72];
-    const int n = FormatFixed(value, maxDec, '.', buf);
-    QString text = QString::fromLatin1(buf, n);
-    qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        qsizetype end = text.size();
-        while (end - dot - 1 > minDec && text.at(end - 1) == QLatin1Char('0'))
-            --end;
-        text.truncate(end);
-        if (end == dot + 1)
-            text.truncate(dot);
-        dot = text.indexOf(QLatin1Char('.'));
-    }
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qsizetype digitsStart = negative ? 1 : 0;
-    const qsizetype intDigits = (dot < 0 ? text.size() : dot) - digitsStart;
-    if (intDigits < minInt && text.at(digitsStart).isDigit())
-        text.insert(digitsStart, QString(minInt - intDigits, QLatin1Char('0')));
-    if (dot >= 0)
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
-}
-
 } // namespace
-
-QString fieldKindName(FieldKind kind) {
-    static const char* const names[] = {
-        "ftUnknown",  "ftString", "ftSmallint",  "ftInteger", "ftWord",     "ftBoolean",   "ftFloat",
-        "ftCurrency", "ftBCD",    "ftDate",      "ftTime",    "ftDateTime", "ftBytes",     "ftVarBytes",
-        "ftAutoInc",  "ftBlob",   "ftMemo",      "ftGraphic", "ftFmtMemo",  "ftFixedChar", "ftWideString",
-        "ftLargeint", "ftGuid",   "ftTimeStamp", "ftFMTBcd",  "ftWideMemo", "ftVariant"};
-    const int i = int(kind);
-    if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("ftUnknown");
-    return QString::fromLatin1(names[i]);
-}
 
 ResultTable::ResultTable(QObject* parent)
     : QObject(parent) {}
@@ -152,28 +32,9 @@ ResultTable::~ResultTable() = default;
 
 void ResultTable::defineColumns(const QList<FieldDef>& defs) {
     m_columns.clear();
-    m_columns.resize(defs.size());
-    for (qsizetype i = 0; i < defs.size(); ++i) {
-        Column& c = m_columns[i];
-        c.def = defs[i];
-        c.storage = storageOf(defs[i].kind);
-        if (c.storage == FieldStorage::Text)
-            c.text->offsets.push_back(0);
-        switch (c.storage) {
-        case FieldStorage::Text:
-            c.displayWidth = defs[i].size > 0 ? defs[i].size : 20;
-            break;
-        case FieldStorage::Integer:
-            c.displayWidth = defs[i].kind == FieldKind::ftBoolean ? 5 : 10;
-            break;
-        case FieldStorage::Float:
-            c.displayWidth = 10;
-            break;
-        case FieldStorage::DateTime:
-            c.displayWidth = 19;
-            break;
-        }
-    }
+    m_columns.reserve(size_t(defs.size()));
+    for (const FieldDef& def : defs)
+        m_columns.push_back(ColumnStore::define(def));
     m_rowCount = 0;
 }
 
@@ -292,153 +153,13 @@ void ResultTable::checkLoadField(int field) {
                                 .arg(m_loadField));
 }
 
-void ResultTable::setNullBit(Column& c, int row, bool isNull) {
-    const size_t word = size_t(row) >> 6;
-    if (c.nulls.size() <= word)
-        c.nulls.resize(word + 1, 0);
-    const quint64 bit = quint64(1) << (row & 63);
-    if (isNull)
-        c.nulls[word] |= bit;
-    else
-        c.nulls[word] &= ~bit;
-}
-
-void ResultTable::appendNull(Column& c) {
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime:
-        c.ints.push_back(0);
-        break;
-    case FieldStorage::Float:
-        c.floats.push_back(0);
-        break;
-    case FieldStorage::Text:
-        c.text->offsets.push_back(c.text->offsets.back());
-        break;
-    }
-    setNullBit(c, m_rowCount, true);
-}
-
-void ResultTable::appendText(Column& c, QByteArrayView utf8) {
-    if (c.text.use_count() > 1) // a comparer still reads these values: leave them as they are
-        c.text = c.text->clone();
-    TextColumn& t = *c.text;
-    if (t.bytes.size() + size_t(utf8.size()) > std::numeric_limits<quint32>::max())
-        throw ERirivarError(QStringLiteral("The values of field %1 exceed 4 GB").arg(c.def.name));
-    t.bytes.append(utf8.data(), size_t(utf8.size()));
-    t.offsets.push_back(quint32(t.bytes.size()));
-    setNullBit(c, m_rowCount, false);
-}
-
-namespace {
-
-// Converts a variant to what a column of the given definition stores: qint64 (Integer), double (Float),
-// qint64 packed date-time (DateTime), QByteArray (Text). Null or invalid gives an invalid variant.
-QVariant toStorageValue(const FieldDef& def, FieldStorage storage, const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return {};
-    const int type = value.metaType().id();
-    bool ok = true;
-    switch (storage) {
-    case FieldStorage::Integer: {
-        qint64 v = 0;
-        if (type == QMetaType::Bool) {
-            v = value.toBool() ? 1 : 0;
-        } else if (type == QMetaType::Double || type == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (!std::isfinite(d))
-                throw conversionError(value, def);
-            v = qint64(d);
-        } else if (type == QMetaType::QString || type == QMetaType::QByteArray) {
-            const QString s = value.toString().trimmed();
-            if (def.kind == FieldKind::ftBoolean &&
-                (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                 s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
-                v = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-            } else {
-                v = s.toLongLong(&ok);
-                if (!ok) {
-                    const double d = s.toDouble(&ok);
-                    v = qint64(d);
-                }
-            }
-        } else {
-            v = value.toLongLong(&ok);
-        }
-        if (!ok)
-            throw conversionError(value, def);
-        if (def.kind == FieldKind::ftBoolean)
-            v = v != 0 ? 1 : 0;
-        return QVariant(v);
-    }
-    case FieldStorage::Float: {
-        const double d = type == QMetaType::QString || type == QMetaType::QByteArray
-                             ? value.toString().trimmed().toDouble(&ok)
-                             : value.toDouble(&ok);
-        if (!ok)
-            throw conversionError(value, def);
-        return QVariant(d);
-    }
-    case FieldStorage::DateTime: {
-        QDate date;
-        QTime time;
-        if (type == QMetaType::QDateTime) {
-            const QDateTime dt = value.toDateTime();
-            if (!dt.isValid())
-                return {};
-            date = dt.date();
-            time = dt.time();
-        } else if (type == QMetaType::QDate) {
-            date = value.toDate();
-            time = QTime(0, 0);
-        } else if (type == QMetaType::QTime) {
-            time = value.toTime();
-        } else if (!parseDateTimeText(value.toString(), date, time)) {
-            throw conversionError(value, def);
-        }
-        return QVariant(packDateTime(date, time));
-    }
-    case FieldStorage::Text:
-        if (type == QMetaType::QByteArray)
-            return value;
-        if (type == QMetaType::Bool)
-            return QByteArray(value.toBool() ? "True" : "False");
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return floatDefaultText(value.toDouble()).toUtf8();
-        return value.toString().toUtf8();
-    }
-    return {};
-}
-
-} // namespace
-
 void ResultTable::appendVariant(Column& c, const QVariant& value) {
-    const QVariant v = toStorageValue(c.def, c.storage, value);
-    if (!v.isValid()) {
-        appendNull(c);
-        return;
-    }
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime:
-        c.ints.push_back(v.toLongLong());
-        setNullBit(c, m_rowCount, false);
-        break;
-    case FieldStorage::Float:
-        c.floats.push_back(v.toDouble());
-        setNullBit(c, m_rowCount, false);
-        break;
-    case FieldStorage::Text: {
-        const QByteArray bytes = v.toByteArray();
-        appendText(c, QByteArrayView(bytes));
-        break;
-    }
-    }
+    c.appendStored(m_rowCount, toStorageValue(c.def, c.storage, value));
 }
 
 void ResultTable::loadNull(int field) {
     checkLoadField(field);
-    appendNull(m_columns[field]);
+    m_columns[field].appendNull(m_rowCount);
     ++m_loadField;
 }
 
@@ -447,14 +168,14 @@ void ResultTable::loadInt(int field, qint64 value) {
     Column& c = m_columns[field];
     if (c.storage == FieldStorage::Integer) {
         c.ints.push_back(c.def.kind == FieldKind::ftBoolean ? (value != 0 ? 1 : 0) : value);
-        setNullBit(c, m_rowCount, false);
+        c.setNull(m_rowCount, false);
     } else if (c.storage == FieldStorage::Float) {
         c.floats.push_back(double(value));
-        setNullBit(c, m_rowCount, false);
+        c.setNull(m_rowCount, false);
     } else if (c.storage == FieldStorage::Text) {
         char buf[32];
         const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-        appendText(c, QByteArrayView(buf, n));
+        c.appendText(m_rowCount, QByteArrayView(buf, n));
     } else {
         appendVariant(c, QVariant(value));
     }
@@ -466,7 +187,7 @@ void ResultTable::loadFloat(int field, double value) {
     Column& c = m_columns[field];
     if (c.storage == FieldStorage::Float) {
         c.floats.push_back(value);
-        setNullBit(c, m_rowCount, false);
+        c.setNull(m_rowCount, false);
     } else {
         appendVariant(c, QVariant(value));
     }
@@ -476,8 +197,11 @@ void ResultTable::loadFloat(int field, double value) {
 void ResultTable::loadText(int field, QByteArrayView utf8) {
     checkLoadField(field);
     Column& c = m_columns[field];
-    if (c.storage == FieldStorage::Text) {
-        appendText(c, utf8);
+    if (c.storage == FieldStorage::Text && isDecimalKind(c.def.kind)) {
+        const QByteArray text = CanonicalDecimal(utf8);
+        c.appendText(m_rowCount, QByteArrayView(text));
+    } else if (c.storage == FieldStorage::Text) {
+        c.appendText(m_rowCount, utf8);
     } else if (isBlobKind(c.def.kind)) {
         appendVariant(c, QVariant(utf8.toByteArray()));
     } else {
@@ -490,14 +214,14 @@ void ResultTable::loadDateTime(int field, const QDateTime& value) {
     checkLoadField(field);
     Column& c = m_columns[field];
     if (c.storage == FieldStorage::DateTime) {
-        if (!value.isValid()) {
-            appendNull(c);
+        if (!value.date().isValid() && !value.time().isValid()) {
+            c.appendNull(m_rowCount);
         } else {
-            c.ints.push_back(packDateTime(value.date(), value.time()));
-            setNullBit(c, m_rowCount, false);
+            c.ints.push_back(packDateTime(value.date(), value.time())); // wall-clock parts, no conversion
+            c.setNull(m_rowCount, false);
         }
     } else {
-        appendVariant(c, value.isValid() ? QVariant(value) : QVariant());
+        appendVariant(c, value.date().isValid() || value.time().isValid() ? QVariant(value) : QVariant());
     }
     ++m_loadField;
 }
@@ -605,142 +329,49 @@ bool ResultTable::isNull(int storageRow, int field) const {
     checkField(field);
     if (storageRow < 0 || storageRow >= m_rowCount)
         return true;
-    return (m_columns[field].nulls[size_t(storageRow) >> 6] >> (storageRow & 63)) & 1;
+    return m_columns[field].isNull(storageRow);
 }
 
 QByteArrayView ResultTable::textView(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return {};
-    const Column& c = m_columns[field];
-    if (c.storage != FieldStorage::Text)
-        return {};
-    return c.text->at(storageRow);
+    return m_columns[field].textView(storageRow);
 }
 
 QString ResultTable::asString(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return {};
-    const Column& c = m_columns[field];
-    switch (c.storage) {
-    case FieldStorage::Integer:
-        if (c.def.kind == FieldKind::ftBoolean)
-            return c.ints[storageRow] ? QStringLiteral("True") : QStringLiteral("False");
-        return QString::number(c.ints[storageRow]);
-    case FieldStorage::Float:
-        return floatDefaultText(c.floats[storageRow]);
-    case FieldStorage::DateTime:
-        return dateTimeDefaultText(c.def.kind, c.ints[storageRow]);
-    case FieldStorage::Text:
-        return QString::fromUtf8(textView(storageRow, field));
-    }
-    return {};
+    return m_columns[field].asString(storageRow);
 }
 
 qint64 ResultTable::asInteger(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return 0;
-    const Column& c = m_columns[field];
-    switch (c.storage) {
-    case FieldStorage::Integer:
-        return c.ints[storageRow];
-    case FieldStorage::Float:
-        return std::isfinite(c.floats[storageRow]) ? qint64(c.floats[storageRow]) : 0;
-    case FieldStorage::DateTime:
-        return c.ints[storageRow];
-    case FieldStorage::Text: {
-        bool ok = false;
-        const QByteArray t = textView(storageRow, field).toByteArray().trimmed();
-        const qint64 v = t.toLongLong(&ok);
-        if (ok)
-            return v;
-        const double d = t.toDouble(&ok);
-        return ok && std::isfinite(d) ? qint64(d) : 0;
-    }
-    }
-    return 0;
+    return m_columns[field].asInteger(storageRow);
 }
 
 double ResultTable::asFloat(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return 0;
-    const Column& c = m_columns[field];
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime:
-        return double(c.ints[storageRow]);
-    case FieldStorage::Float:
-        return c.floats[storageRow];
-    case FieldStorage::Text: {
-        bool ok = false;
-        const double d = textView(storageRow, field).toByteArray().trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    }
-    return 0;
+    return m_columns[field].asFloat(storageRow);
 }
 
 QDateTime ResultTable::asDateTime(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return {};
-    const Column& c = m_columns[field];
-    if (c.storage == FieldStorage::DateTime)
-        return unpackDateTime(c.ints[storageRow]);
-    if (c.storage == FieldStorage::Text) {
-        QDate d;
-        QTime t;
-        if (parseDateTimeText(asString(storageRow, field), d, t))
-            return QDateTime(d.isValid() ? d : QDate::fromJulianDay(0), t);
-    }
-    return {};
+    return m_columns[field].asDateTime(storageRow);
 }
 
 QVariant ResultTable::asVariant(int storageRow, int field) const {
     if (isNull(storageRow, field))
         return {};
-    const Column& c = m_columns[field];
-    switch (c.storage) {
-    case FieldStorage::Integer:
-        if (c.def.kind == FieldKind::ftBoolean)
-            return QVariant(c.ints[storageRow] != 0);
-        return QVariant(c.ints[storageRow]);
-    case FieldStorage::Float:
-        return QVariant(c.floats[storageRow]);
-    case FieldStorage::DateTime: {
-        const QDateTime dt = unpackDateTime(c.ints[storageRow]);
-        if (c.def.kind == FieldKind::ftDate)
-            return QVariant(dt.date());
-        if (c.def.kind == FieldKind::ftTime)
-            return QVariant(dt.time());
-        return QVariant(dt);
-    }
-    case FieldStorage::Text:
-        if (isBlobKind(c.def.kind))
-            return QVariant(textView(storageRow, field).toByteArray());
-        return QVariant(asString(storageRow, field));
-    }
-    return {};
-}
-
-QString ResultTable::formatDisplay(int storageRow, int field) const {
-    const Column& c = m_columns[field];
-    if (isNull(storageRow, field))
-        return {};
-    if (c.storage == FieldStorage::Float) {
-        if (!c.displayFormat.isEmpty())
-            return formatNumberPattern(c.floats[storageRow], c.displayFormat);
-        if (c.def.kind == FieldKind::ftCurrency)
-            return QLocale().toString(c.floats[storageRow], 'f', 2);
-    }
-    if (c.storage == FieldStorage::DateTime && !c.displayFormat.isEmpty()) {
-        const QDateTime dt = unpackDateTime(c.ints[storageRow]);
-        return QLocale().toString(dt, c.displayFormat);
-    }
-    return asString(storageRow, field);
+    return m_columns[field].asVariant(storageRow);
 }
 
 QString ResultTable::displayText(int storageRow, int field) const {
-    checkField(field);
-    return formatDisplay(storageRow, field);
+    if (isNull(storageRow, field))
+        return {};
+    return m_columns[field].displayText(storageRow);
 }
 
 // ---- visible rows
@@ -765,102 +396,13 @@ int ResultTable::visiblePositionOf(int storageRow) const {
 }
 
 void ResultTable::rebuildOrder() {
+    if (m_sortField >= 0) {
+        orderRows(m_columns[size_t(m_sortField)], m_rowCount, m_order);
+        return;
+    }
     m_order.resize(size_t(m_rowCount));
     for (int i = 0; i < m_rowCount; ++i)
         m_order[size_t(i)] = i;
-    if (m_sortField < 0 || m_rowCount < 2)
-        return;
-    const Column& c = m_columns[size_t(m_sortField)];
-    // Nulls first in load order, then the values ascending; ties keep load order (row index breaks them).
-    std::vector<int> nullRows;
-    auto isNullRow = [&c](int r) { return (c.nulls[size_t(r) >> 6] >> (r & 63)) & 1; };
-    auto out = m_order.begin();
-    for (int r = 0; r < m_rowCount; ++r)
-        if (isNullRow(r))
-            *out++ = r;
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime: {
-        struct Key {
-            qint64 v;
-            int row;
-        };
-        std::vector<Key> keys;
-        keys.reserve(size_t(m_rowCount));
-        for (int r = 0; r < m_rowCount; ++r)
-            if (!isNullRow(r))
-                keys.push_back({c.ints[size_t(r)], r});
-        std::sort(keys.begin(), keys.end(),
-                  [](const Key& a, const Key& b) { return a.v != b.v ? a.v < b.v : a.row < b.row; });
-        for (const Key& k : keys)
-            *out++ = k.row;
-        break;
-    }
-    case FieldStorage::Float: {
-        struct Key {
-            double v;
-            int row;
-        };
-        std::vector<Key> keys;
-        keys.reserve(size_t(m_rowCount));
-        for (int r = 0; r < m_rowCount; ++r)
-            if (!isNullRow(r))
-                keys.push_back({std::isnan(c.floats[size_t(r)]) ? std::numeric_limits<double>::infinity()
-                                                                : c.floats[size_t(r)],
-                                r});
-        std::sort(keys.begin(), keys.end(),
-                  [](const Key& a, const Key& b) { return a.v != b.v ? a.v < b.v : a.row < b.row; });
-        for (const Key& k : keys)
-            *out++ = k.row;
-        break;
-    }
-    case FieldStorage::Text: {
-        // Byte order of UTF-8 is code point order. The first 16 bytes, as two big-endian words, decide most
-        // comparisons without touching the text; only longer texts equal in those bytes compare the rest.
-        struct Key {
-            quint64 hi;
-            quint64 lo;
-            int row;
-        };
-        const char* base = c.text->bytes.data();
-        const quint32* off = c.text->offsets.data();
-        auto word = [base](quint32 a, quint32 n, quint32 from) {
-            quint64 w = 0;
-            for (quint32 i = from; i < from + 8; ++i)
-                w = (w << 8) | (i < n ? quint8(base[a + i]) : 0);
-            return w;
-        };
-        std::vector<Key> keys;
-        keys.reserve(size_t(m_rowCount));
-        for (int r = 0; r < m_rowCount; ++r) {
-            if (isNullRow(r))
-                continue;
-            const quint32 a = off[r], n = off[r + 1] - a;
-            keys.push_back({word(a, n, 0), word(a, n, 8), r});
-        }
-        auto less = [base, off](const Key& x, const Key& y) {
-            if (x.hi != y.hi)
-                return x.hi < y.hi;
-            if (x.lo != y.lo)
-                return x.lo < y.lo;
-            const quint32 xa = off[x.row], xn = off[x.row + 1] - xa;
-            const quint32 ya = off[y.row], yn = off[y.row + 1] - ya;
-            if (xn > 16 || yn > 16) {
-                const quint32 n = std::min(xn, yn);
-                const int cmp = n > 16 ? std::memcmp(base + xa + 16, base + ya + 16, n - 16) : 0;
-                if (cmp != 0)
-                    return cmp < 0;
-            }
-            if (xn != yn)
-                return xn < yn; // equal first bytes: the shorter text (or the one padded with NULs) first
-            return x.row < y.row;
-        };
-        std::sort(keys.begin(), keys.end(), less);
-        for (const Key& k : keys)
-            *out++ = k.row;
-        break;
-    }
-    }
 }
 
 void ResultTable::evaluateFilter() {
@@ -1002,7 +544,18 @@ bool ResultTable::locate(const QString& fieldName, const QVariant& value) {
         !wantNull && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
                       type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float);
     const bool numericField = c.storage == FieldStorage::Integer || c.storage == FieldStorage::Float;
-    const QString text = wantNull ? QString() : value.toString();
+    // Typed comparison: the value converted to the field's stored form, compared with what is stored. A
+    // value the field cannot hold is found nowhere.
+    QVariant wanted;
+    if (!wantNull && !(numeric && numericField)) {
+        try {
+            wanted = toStorageValue(c.def, c.storage, value);
+        } catch (const ERirivarError&) {
+            return false;
+        }
+        if (!wanted.isValid())
+            return false;
+    }
     for (int pos = 0; pos < recordCount(); ++pos) {
         const int r = m_visible[size_t(pos)];
         bool hit;
@@ -1014,7 +567,7 @@ bool ResultTable::locate(const QString& fieldName, const QVariant& value) {
             hit = c.storage == FieldStorage::Integer ? double(c.ints[size_t(r)]) == value.toDouble()
                                                      : c.floats[size_t(r)] == value.toDouble();
         else
-            hit = asString(r, f) == text;
+            hit = c.storedValue(r) == wanted;
         if (hit) {
             setCurrentPosition(pos);
             return true;
@@ -1031,7 +584,11 @@ void ResultTable::append() {
         throw ERirivarError(QStringLiteral("Cannot perform this operation on a closed table"));
     if (m_state == State::Insert || m_state == State::Edit)
         post();
-    m_buffer = QList<QVariant>(fieldCount());
+    m_buffer.clear();
+    for (const Column& c : m_columns) {
+        m_buffer.push_back(c.emptyLike());
+        m_buffer.back().appendNull(0);
+    }
     m_editRow = -1;
     m_state = State::Insert;
     notifyState();
@@ -1046,27 +603,13 @@ void ResultTable::edit() {
     if (row < 0)
         throw ERirivarError(QStringLiteral("Cannot edit: the table has no current row"));
     m_buffer.clear();
-    for (int f = 0; f < fieldCount(); ++f)
-        m_buffer.append(storedValue(row, f));
+    for (const Column& c : m_columns) {
+        m_buffer.push_back(c.emptyLike());
+        m_buffer.back().appendStored(0, c.storedValue(row));
+    }
     m_editRow = row;
     m_state = State::Edit;
     notifyState();
-}
-
-QVariant ResultTable::storedValue(int row, int field) const {
-    if (isNull(row, field))
-        return {};
-    const Column& c = m_columns[size_t(field)];
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime:
-        return QVariant(c.ints[size_t(row)]);
-    case FieldStorage::Float:
-        return QVariant(c.floats[size_t(row)]);
-    case FieldStorage::Text:
-        return QVariant(textView(row, field).toByteArray());
-    }
-    return {};
 }
 
 void ResultTable::setFieldValue(int field, const QVariant& value) {
@@ -1074,38 +617,7 @@ void ResultTable::setFieldValue(int field, const QVariant& value) {
     if (m_state != State::Insert && m_state != State::Edit)
         throw ERirivarError(QStringLiteral("Table not in edit or insert mode"));
     const Column& c = m_columns[size_t(field)];
-    m_buffer[field] = toStorageValue(c.def, c.storage, value);
-}
-
-void ResultTable::storeVariant(int field, int row, const QVariant& v) {
-    Column& c = m_columns[size_t(field)];
-    const bool null = !v.isValid();
-    switch (c.storage) {
-    case FieldStorage::Integer:
-    case FieldStorage::DateTime:
-        c.ints[size_t(row)] = null ? 0 : v.toLongLong();
-        break;
-    case FieldStorage::Float:
-        c.floats[size_t(row)] = null ? 0 : v.toDouble();
-        break;
-    case FieldStorage::Text: {
-        // Replace the row's bytes in place and shift the later offsets (edits are for small summary tables).
-        // A column someone else still reads (a comparer) is copied first.
-        if (c.text.use_count() > 1)
-            c.text = c.text->clone();
-        TextColumn& t = *c.text;
-        const QByteArray bytes = null ? QByteArray() : v.toByteArray();
-        const quint32 a = t.offsets[size_t(row)], b = t.offsets[size_t(row) + 1];
-        const qint64 delta = qint64(bytes.size()) - qint64(b - a);
-        if (qint64(t.bytes.size()) + delta > qint64(std::numeric_limits<quint32>::max()))
-            throw ERirivarError(QStringLiteral("The values of field %1 exceed 4 GB").arg(c.def.name));
-        t.bytes.replace(a, b - a, bytes.constData(), size_t(bytes.size()));
-        for (size_t i = size_t(row) + 1; i < t.offsets.size(); ++i)
-            t.offsets[i] = quint32(qint64(t.offsets[i]) + delta);
-        break;
-    }
-    }
-    setNullBit(c, row, null);
+    m_buffer[size_t(field)].replaceStored(0, toStorageValue(c.def, c.storage, value));
 }
 
 void ResultTable::post() {
@@ -1120,15 +632,16 @@ void ResultTable::post() {
     bool changed = true;
     if (m_state == State::Insert) {
         for (int f = 0; f < fieldCount(); ++f)
-            appendVariant(m_columns[size_t(f)], m_buffer[f]);
+            m_columns[size_t(f)].appendStored(m_rowCount, m_buffer[size_t(f)].storedValue(0));
         row = m_rowCount++;
         m_accepted.push_back(1);
     } else {
         changed = false;
         for (int f = 0; f < fieldCount(); ++f) {
-            if (storedValue(row, f) == m_buffer[f])
+            const QVariant value = m_buffer[size_t(f)].storedValue(0);
+            if (m_columns[size_t(f)].storedValue(row) == value)
                 continue;
-            storeVariant(f, row, m_buffer[f]);
+            m_columns[size_t(f)].replaceStored(row, value);
             changed = true;
         }
     }
@@ -1169,100 +682,41 @@ void ResultTable::cancel() {
 // ---- reads at the cursor
 // ------------------------------------------------------------------------------------
 
-QVariant ResultTable::bufferValue(int field) const {
-    const Column& c = m_columns[size_t(field)];
-    const QVariant& v = m_buffer[field];
-    if (!v.isValid())
-        return {};
-    switch (c.storage) {
-    case FieldStorage::Integer:
-        if (c.def.kind == FieldKind::ftBoolean)
-            return QVariant(v.toLongLong() != 0);
-        return v;
-    case FieldStorage::Float:
-        return v;
-    case FieldStorage::DateTime: {
-        const QDateTime dt = unpackDateTime(v.toLongLong());
-        if (c.def.kind == FieldKind::ftDate)
-            return QVariant(dt.date());
-        if (c.def.kind == FieldKind::ftTime)
-            return QVariant(dt.time());
-        return QVariant(dt);
-    }
-    case FieldStorage::Text:
-        if (isBlobKind(c.def.kind))
-            return v;
-        return QVariant(QString::fromUtf8(v.toByteArray()));
-    }
-    return {};
-}
-
 bool ResultTable::fieldIsNull(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit)
-        return !m_buffer[field].isValid();
+    if (editing())
+        return m_buffer[size_t(field)].isNull(0);
     return isNull(currentStorageRow(), field);
 }
 
 QString ResultTable::fieldAsString(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit) {
-        const Column& c = m_columns[size_t(field)];
-        const QVariant v = m_buffer[field];
-        if (!v.isValid())
-            return {};
-        if (c.storage == FieldStorage::Integer && c.def.kind == FieldKind::ftBoolean)
-            return v.toLongLong() ? QStringLiteral("True") : QStringLiteral("False");
-        if (c.storage == FieldStorage::Float)
-            return floatDefaultText(v.toDouble());
-        if (c.storage == FieldStorage::DateTime)
-            return dateTimeDefaultText(c.def.kind, v.toLongLong());
-        if (c.storage == FieldStorage::Text)
-            return QString::fromUtf8(v.toByteArray());
-        return v.toString();
-    }
-    return asString(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].asString(0) : asString(currentStorageRow(), field);
 }
 
 qint64 ResultTable::fieldAsInteger(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit) {
-        const QVariant v = bufferValue(field);
-        return v.isValid() ? v.toLongLong() : 0;
-    }
-    return asInteger(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].asInteger(0) : asInteger(currentStorageRow(), field);
 }
 
 double ResultTable::fieldAsFloat(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit) {
-        const QVariant v = bufferValue(field);
-        return v.isValid() ? v.toDouble() : 0;
-    }
-    return asFloat(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].asFloat(0) : asFloat(currentStorageRow(), field);
 }
 
 QDateTime ResultTable::fieldAsDateTime(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit) {
-        const QVariant v = bufferValue(field);
-        return v.isValid() ? v.toDateTime() : QDateTime();
-    }
-    return asDateTime(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].asDateTime(0) : asDateTime(currentStorageRow(), field);
 }
 
 QVariant ResultTable::fieldAsVariant(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit)
-        return bufferValue(field);
-    return asVariant(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].asVariant(0) : asVariant(currentStorageRow(), field);
 }
 
 QString ResultTable::fieldDisplayText(int field) const {
     checkField(field);
-    if (m_state == State::Insert || m_state == State::Edit)
-        return fieldAsString(field);
-    return formatDisplay(currentStorageRow(), field);
+    return editing() ? m_buffer[size_t(field)].displayText(0) : displayText(currentStorageRow(), field);
 }
 
 // ---- order, filter, batching

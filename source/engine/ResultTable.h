@@ -11,6 +11,7 @@
 // Every read by storage row is const and never moves the cursor; painting and filtering use only those.
 #pragma once
 
+#include "ColumnStore.h"
 #include "FieldKind.h"
 #include "TextColumn.h"
 
@@ -26,14 +27,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-//! One field definition: what an empty table is created from and what loading starts with.
-struct FieldDef {
-    QString name;                         //!< field name; findField ignores letter case
-    FieldKind kind = FieldKind::ftString; //!< field kind
-    int size = 0;                         //!< characters, for text kinds
-    bool required = false;                //!< required flag (kept, not enforced)
-};
 
 class ResultTable : public QObject {
     Q_OBJECT
@@ -297,26 +290,13 @@ Q_SIGNALS:
     void visibleRowsChanged();
 
 private:
-    struct Column {
-        FieldDef def;
-        FieldStorage storage = FieldStorage::Text;
-        std::vector<qint64> ints;                                          //!< Integer and DateTime storage
-        std::vector<double> floats;                                        //!< Float storage
-        std::shared_ptr<TextColumn> text = std::make_shared<TextColumn>(); //!< Text storage
-        std::vector<quint64> nulls;                                        //!< one bit per row, set = null
-        QString displayFormat;
-        int displayWidth = 0;
-    };
+    using Column = ColumnStore;
 
     void defineColumns(const QList<FieldDef>& defs);
     void openRows();
     void checkField(int field) const;
     void checkLoadField(int field);
-    void setNullBit(Column& c, int row, bool isNull);
-    void appendNull(Column& c);
     void appendVariant(Column& c, const QVariant& value);
-    void appendText(Column& c, QByteArrayView utf8);
-    void storeVariant(int field, int row, const QVariant& value);
     void rebuildOrder();
     void rebuildVisible();
     void evaluateFilter();
@@ -327,10 +307,7 @@ private:
     void notifyCurrent();
     void notifyValues(int storageRow, int field);
     void notifyState();
-    [[nodiscard]] QString formatDisplay(int storageRow, int field) const;
-    [[nodiscard]] QVariant bufferValue(int field) const;
-    //! A stored value in the edit buffer's form (storage variant; invalid for null).
-    [[nodiscard]] QVariant storedValue(int row, int field) const;
+    [[nodiscard]] bool editing() const { return m_state == State::Insert || m_state == State::Edit; }
 
     QList<FieldDef> m_fieldDefs;
     std::vector<Column> m_columns;
@@ -359,7 +336,7 @@ private:
     bool m_eof = true;
 
     // editing
-    QList<QVariant> m_buffer;
+    std::vector<ColumnStore> m_buffer; //!< the row being inserted or edited: one row per field
     int m_editRow = -1;
 
     // change signals and batching

@@ -3,7 +3,9 @@
 
 #include "ERirivar.h"
 #include "FieldKind.h"
+#include "KeyCodec.h"
 #include "ResultTable.h"
+#include "ValueText.h"
 
 #include <QLocale>
 
@@ -12,392 +14,8 @@
 #include <exception>
 #include <thread>
 
-namespace {
-
-// ---- value encoding: varint length + UTF-8 bytes
-// --------------------------------------------------------------
-
-inline const char* readVarint(const char* p, quint32& value) {
-    quint32 v = 0;
-    int shift = 0;
-    for (;;) {
-        const quint8 b = quint8(*p++);
-        v |= quint32(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            break;
-        shift += 7;
-    }
-    value = v;
-    return p;
-}
-
-inline int varintBytes(quint32 v) {
-    int n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
-}
-
-inline void writeVarint(char* p, quint32 v) {
-    while (v >= 0x80) {
-        *p++ = char(quint8(v) | 0x80);
-        v >>= 7;
-    }
-    *p = char(v);
-}
-
-// Calls f(bytes, length) for each value of an encoding.
-template <typename F> void forEachValue(const char* p, quint32 bytes, F&& f) {
-    const char* end = p + bytes;
-    while (p < end) {
-        quint32 n = 0;
-        p = readVarint(p, n);
-        f(p, n);
-        p += n;
-    }
-}
-
-// ---- value bytes as text, without loss
-// ----------------------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence at p (n bytes available), 0 when the bytes there are not one;
-// the code point goes to cp.
-inline int utf8Sequence(const quint8* p, size_t n, char32_t& cp) {
-    const quint8 b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    int len = 0;
-    char32_t min = 0;
-    if ((b & 0xE0) == 0xC0) {
-        len = 2;
-        min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        len = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n < size_t(len))
-        return 0;
-    char32_t v = b & (0x7F >> len);
-    for (int i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    cp = v;
-    return len;
-}
-
-bool isValidUtf8(const char* p, size_t n) {
-    const quint8* b = reinterpret_cast<const quint8*>(p);
-    char32_t cp = 0;
-    for (size_t i = 0; i < n;) {
-        if (b[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int len = utf8Sequence(b + i, n - i, cp);
-        if (len == 0)
-            return false;
-        i += size_t(len);
-    }
-    return true;
-}
-
-// Value bytes as text, exactly: every well-formed UTF-8 sequence becomes its character (a leading byte order
-// mark included, which QString::fromUtf8 drops), every other byte b (binary values) the lone surrogate
-// U+DC00 + b, which encodeText turns back into b. Two different values so never give the same text.
-QString decodeText(const char* p, size_t n) {
-    const quint8* b = reinterpret_cast<const quint8*>(p);
-    const bool bom = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
-    if (!bom && isValidUtf8(p, n))
-        return QString::fromUtf8(p, qsizetype(n));
-    QString out;
-    out.reserve(qsizetype(n));
-    char32_t cp = 0;
-    for (size_t i = 0; i < n;) {
-        const int len = utf8Sequence(b + i, n - i, cp);
-        if (len == 0) {
-            out.append(QChar(char16_t(0xDC00 + b[i])));
-            ++i;
-            continue;
-        }
-        if (QChar::requiresSurrogates(cp)) {
-            out.append(QChar(QChar::highSurrogate(cp)));
-            out.append(QChar(QChar::lowSurrogate(cp)));
-        } else {
-            out.append(QChar(char16_t(cp)));
-        }
-        i += size_t(len);
-    }
-    return out;
-}
-
-// The bytes of a text from decodeText: UTF-8, with the lone surrogates U+DC80..U+DCFF back as single bytes.
-QByteArray encodeText(const QString& text) {
-    bool escaped = false;
-    for (QChar c : text)
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
-            escaped = true;
-            break;
-        }
-    if (!escaped)
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size() * 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out.append(QStringView(text).mid(i, 2).toUtf8());
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out.append(char(c - 0xDC00));
-        } else {
-            out.append(QStringView(text).mid(i, 1).toUtf8());
-        }
-    }
-    return out;
-}
-
-QStringList decodeValues(const char* p, quint32 bytes) {
-    QStringList values;
-    forEachValue(p, bytes, [&values](const char* v, quint32 n) { values.append(decodeText(v, n)); });
-    return values;
-}
-
-// Appends a value to a key text, escaping the separator and the escape character.
-void appendEscaped(QString& out, const QString& value) {
-    for (QChar c : value) {
-        if (c.unicode() == TComparer::FieldSeparator || c.unicode() == TComparer::KeyEscape)
-            out.append(QChar(TComparer::KeyEscape));
-        out.append(c);
-    }
-}
-
-QString joinEscaped(const QStringList& values, bool trailingSeparator) {
-    QString out;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out.append(QChar(TComparer::FieldSeparator));
-        appendEscaped(out, values[i]);
-    }
-    if (trailingSeparator && !values.isEmpty())
-        out.append(QChar(TComparer::FieldSeparator));
-    return out;
-}
-
-// Splits a key text into its values (inverse of joinEscaped without trailing separator).
-QStringList splitKeyText(const QString& key) {
-    QStringList values;
-    QString current;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (c.unicode() == TComparer::KeyEscape && i + 1 < key.size()) {
-            current.append(key.at(++i));
-        } else if (c.unicode() == TComparer::FieldSeparator) {
-            values.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    values.append(current);
-    return values;
-}
-
-// ---- case-folded key hashing and equality
-// ------------------------------------------------------------------
-
-constexpr quint64 fnvOffset = 14695981039346656037ULL;
-constexpr quint64 fnvPrime = 1099511628211ULL;
-
-inline quint64 finalMix(quint64 h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-inline bool isAscii(const char* p, quint32 n) {
-    for (quint32 i = 0; i < n; ++i)
-        if (quint8(p[i]) >= 0x80)
-            return false;
-    return true;
-}
-
-// The bytes a value is matched by when letter case is ignored: text case-folded; a value that is not UTF-8
-// (a binary value) as it is, so that no two different binary values become equal.
-QByteArray foldedUtf8(const char* p, quint32 n) {
-    if (!isValidUtf8(p, n))
-        return QByteArray(p, qsizetype(n));
-    return decodeText(p, n).toCaseFolded().toUtf8();
-}
-
-// Hash of a key encoding with every value case-folded: equal for keys that are equal ignoring letter case.
-quint64 foldedKeyHash(const char* p, quint32 bytes) {
-    quint64 h = fnvOffset;
-    forEachValue(p, bytes, [&h](const char* v, quint32 n) {
-        if (isAscii(v, n)) {
-            for (quint32 i = 0; i < n; ++i) {
-                quint8 c = quint8(v[i]);
-                if (c >= 'A' && c <= 'Z')
-                    c += 32;
-                h = (h ^ c) * fnvPrime;
-            }
-        } else {
-            const QByteArray f = foldedUtf8(v, n);
-            for (char c : f)
-                h = (h ^ quint8(c)) * fnvPrime;
-        }
-        h = (h ^ 0x1FF) * fnvPrime; // end of value: no byte has this value
-    });
-    return finalMix(h);
-}
-
-bool valuesEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
-    if (isAscii(a, an) && isAscii(b, bn)) {
-        if (an != bn)
-            return false;
-        for (quint32 i = 0; i < an; ++i) {
-            quint8 x = quint8(a[i]), y = quint8(b[i]);
-            if (x >= 'A' && x <= 'Z')
-                x += 32;
-            if (y >= 'A' && y <= 'Z')
-                y += 32;
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
-    return foldedUtf8(a, an) == foldedUtf8(b, bn);
-}
-
-bool keysEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
-    if (an == bn && (an == 0 || std::memcmp(a, b, an) == 0))
-        return true;
-    const char* ae = a + an;
-    const char* be = b + bn;
-    while (a < ae && b < be) {
-        quint32 x = 0, y = 0;
-        a = readVarint(a, x);
-        b = readVarint(b, y);
-        if (!valuesEqualFolded(a, x, b, y))
-            return false;
-        a += x;
-        b += y;
-    }
-    return a == ae && b == be;
-}
-
-// ---- value texts
-// --------------------------------------------------------------------------------------------
-
-// What one column offers to the value-text builder, resolved once per scan.
-struct ColumnReader {
-    const ResultTable* table = nullptr;
-    int field = 0;
-    FieldKind kind = FieldKind::ftString;
-    FieldStorage storage = FieldStorage::Text;
-    const quint64* nulls = nullptr;
-    const qint64* ints = nullptr;
-    const double* floats = nullptr;
-    const char* bytes = nullptr;
-    const quint32* offsets = nullptr;
-
-    ColumnReader(const ResultTable& t, int f)
-        : table(&t)
-        , field(f)
-        , kind(t.fieldKind(f))
-        , storage(storageOf(kind))
-        , nulls(t.nullBitmap(f).data())
-        , ints(t.integerColumn(f).data())
-        , floats(t.floatColumn(f).data())
-        , bytes(t.textArena(f).data())
-        , offsets(t.textOffsets(f).data()) {}
-
-    [[nodiscard]] bool isNull(int row) const { return (nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
-};
-
-void appendUnsigned(std::string& out, quint64 v, int minDigits) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (end - p < minDigits)
-        *--p = '0';
-    out.append(p, size_t(end - p));
-}
-void upperAsciiLetters(std::string& s, size_t from) {
-    for (size_t i = from; i < s.size(); ++i)
-        if (s[i] >= 'a' && s[i] <= 'z')
-            s[i] = char(s[i] - 32);
-}
-
-// NormaliseWhiteSpace on the bytes s[from..]: all characters involved are ASCII, so UTF-8 is safe.
-void normaliseWhiteSpace(std::string& s, size_t from) {
-    size_t w = from;
-    bool lastBlank = false;
-    for (size_t r = from; r < s.size(); ++r) {
-        char c = s[r];
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-        if (c == ' ') {
-            if (lastBlank)
-                continue;
-            lastBlank = true;
-        } else {
-            lastBlank = false;
-        }
-        s[w++] = c;
-    }
-    s.resize(w);
-    if (w > from && (s[from] == ' ' || s[w - 1] == ' ')) {
-        size_t b = from, e = w;
-        while (b < e && quint8(s[b]) <= 32)
-            ++b;
-        while (e > b && quint8(s[e - 1]) <= 32)
-            --e;
-        s.erase(e);
-        s.erase(from, b - from);
-    }
-}
-
-} // namespace
-
-//! Options resolved once for a scan.
-struct TComparer::Prepared {
-    int decimals = 4;
-    char separator = '.';
-    bool asciiSeparator = true;
-    bool caseInsensitive = false;
-    bool ignoreWhiteSpace = false;
-    QString dateTimeMask;
-    QLocale locale;
-    const TririvarParameters* options = nullptr;
-};
-
-namespace {
-
-// Appends the comparison text of one value (UTF-8) to out.
-void appendValueText(std::string& out, const ColumnReader& c, int row, const TComparer::Prepared& p);
-
-} // namespace
+using namespace keycodec;
+using namespace valuetext;
 
 TComparer::Prepared TComparer::prepare() const {
     Prepared p;
@@ -413,135 +31,6 @@ TComparer::Prepared TComparer::prepare() const {
 }
 
 namespace {
-
-void appendValueText(std::string& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
-    if (c.isNull(row))
-        return;
-    if (isIntegerKind(c.kind)) {
-        const qint64 v = c.ints[row];
-        if (v < 0) {
-            out.push_back('-');
-            appendUnsigned(out, quint64(0) - quint64(v), 8);
-        } else {
-            appendUnsigned(out, quint64(v), 8);
-        }
-        return;
-    }
-    if (isFloatKind(c.kind)) {
-        if (p.asciiSeparator) {
-            char buf[72];
-            const int n = FormatFixed(c.floats[row], p.decimals, p.separator, buf);
-            out.append(buf, size_t(n));
-        } else {
-            out.append(p.options->FormatFloat(c.floats[row]).toStdString());
-        }
-        return;
-    }
-    if (isDateTimeKind(c.kind)) {
-        const QDateTime dt = c.table->asDateTime(row, c.field);
-        out.append(p.locale.toString(dt, p.dateTimeMask).toStdString());
-        return;
-    }
-    const size_t start = out.size();
-    switch (c.storage) {
-    case FieldStorage::Text:
-        out.append(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-        break;
-    case FieldStorage::Integer:
-        if (c.kind == FieldKind::ftBoolean) {
-            out.append(c.ints[row] ? "True" : "False");
-        } else if (c.ints[row] < 0) {
-            out.push_back('-');
-            appendUnsigned(out, quint64(0) - quint64(c.ints[row]), 1);
-        } else {
-            appendUnsigned(out, quint64(c.ints[row]), 1);
-        }
-        break;
-    case FieldStorage::Float:
-    case FieldStorage::DateTime:
-        out.append(c.table->asString(row, c.field).toStdString());
-        break;
-    }
-    if (p.caseInsensitive)
-        upperAsciiLetters(out, start);
-    if (p.ignoreWhiteSpace)
-        normaliseWhiteSpace(out, start);
-}
-
-// Appends one value as varint length + comparison text to an arena, writing in place for the common kinds.
-void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
-    if (c.isNull(row)) {
-        *out.reserve(1) = 0;
-        out.commit(1);
-        return;
-    }
-    if (c.storage == FieldStorage::Text) {
-        const quint32 a = c.offsets[row];
-        const quint32 n = c.offsets[row + 1] - a;
-        const int lengthBytes = varintBytes(n);
-        char* dst = out.reserve(size_t(n) + 5);
-        char* text = dst + lengthBytes;
-        if (n)
-            std::memcpy(text, c.bytes + a, n);
-        quint32 len = n;
-        if (p.caseInsensitive)
-            for (quint32 i = 0; i < len; ++i)
-                if (text[i] >= 'a' && text[i] <= 'z')
-                    text[i] = char(text[i] - 32);
-        if (p.ignoreWhiteSpace && len) {
-            thread_local std::string scratch;
-            scratch.assign(text, len);
-            normaliseWhiteSpace(scratch, 0);
-            len = quint32(scratch.size());
-            std::memcpy(text, scratch.data(), len);
-        }
-        const int used = varintBytes(len);
-        if (used < lengthBytes)
-            std::memmove(dst + used, text, len);
-        writeVarint(dst, len);
-        out.commit(size_t(used) + len);
-        return;
-    }
-    if (isIntegerKind(c.kind)) {
-        char* dst = out.reserve(32);
-        qint64 v = c.ints[row];
-        char buf[24];
-        char* end = buf + sizeof buf;
-        char* q = end;
-        quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
-        do {
-            *--q = char('0' + u % 10);
-            u /= 10;
-        } while (u);
-        while (end - q < 8)
-            *--q = '0';
-        if (v < 0)
-            *--q = '-';
-        const int n = int(end - q);
-        dst[0] = char(n);
-        std::memcpy(dst + 1, q, size_t(n));
-        out.commit(size_t(n) + 1);
-        return;
-    }
-    if (isFloatKind(c.kind) && p.asciiSeparator) {
-        char* dst = out.reserve(72);
-        const int n = FormatFixed(c.floats[row], p.decimals, p.separator, dst + 1);
-        dst[0] = char(n); // at most 64 characters: one length byte
-        out.commit(size_t(n) + 1);
-        return;
-    }
-    thread_local std::string text;
-    text.clear();
-    appendValueText(text, c, row, p);
-    if (text.size() > 0xFFFFFFFFu)
-        throw ERirivarError(QStringLiteral("A value is too long to compare"));
-    const quint32 n = quint32(text.size());
-    char* dst = out.reserve(size_t(n) + 5);
-    writeVarint(dst, n);
-    const int used = varintBytes(n);
-    std::memcpy(dst + used, text.data(), n);
-    out.commit(size_t(used) + n);
-}
 
 // Restores a table after a scan on every path: cursor, filter switch, display batching.
 class ScanScope {
@@ -603,7 +92,6 @@ void TRowLines::clear() {
     std::vector<Line>().swap(m_lines);
     m_arena.release();
     m_sharedData.clear();
-    m_anyShared = false;
     std::vector<int>().swap(m_lineOfRow);
     std::vector<quint8>().swap(m_rowState);
     m_table = nullptr;
@@ -668,6 +156,31 @@ std::vector<int> TComparer::keyColumns(bool isRight, int keyCount) const {
     return cols;
 }
 
+std::vector<ValueRule> TComparer::keyRules(int keyCount) const {
+    std::vector<ValueRule> rules;
+    for (int p = 0; p < std::min<qsizetype>(keyCount, FieldMap.size()); ++p)
+        if (FieldMap[p] >= 0)
+            rules.push_back(size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+    return rules;
+}
+
+std::vector<ValueRule> TComparer::dataRules() const {
+    std::vector<ValueRule> rules;
+    for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
+        if (FieldMap[p] >= 0)
+            rules.push_back(size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+    return rules;
+}
+
+ValueRule TComparer::ruleOfField(const ResultTable& table, int field) const {
+    for (int p = 0; p < FieldMap.size() && size_t(p) < m_rules.size(); ++p) {
+        if ((&table == LeftLines.m_table && p == field) ||
+            (&table == RightLines.m_table && FieldMap[p] == field))
+            return m_rules[size_t(p)];
+    }
+    return ValueRule::OwnKind;
+}
+
 std::vector<int> TComparer::dataColumns(bool isRight) const {
     std::vector<int> cols;
     for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
@@ -699,56 +212,63 @@ void TComparer::FindKeyCount(ResultTable& left) {
         const int fieldCount = left.fieldCount();
         const int rows = left.recordCount(); // filter is off: every row
         KeyCount = fieldCount;
-        std::vector<ColumnReader> readers;
-        for (int f = 0; f < fieldCount; ++f)
-            readers.emplace_back(left, f);
-        ByteArena arena;
-        std::vector<quint64> offsets;
-        std::vector<quint64> hashes;
-        std::vector<quint64> buckets;
-        size_t capacity = 16;
-        while (capacity < size_t(rows) * 2)
-            capacity <<= 1;
-        const size_t mask = capacity - 1;
-        for (int n = 1; n <= fieldCount; ++n) {
-            const std::vector<int> cols = keyColumns(false, n);
+        std::vector<int> storageRows(static_cast<size_t>(rows));
+        for (int pos = 0; pos < rows; ++pos)
+            storageRows[size_t(pos)] = left.storageRowAt(pos);
+        // Pass n tries the first n columns as the key. Each pass extends every row's key hash by one column
+        // (so the work grows with the key width, not its square) and stops at the first repeated key.
+        std::vector<ColumnReader> keyReaders;
+        std::vector<quint64> hashes(size_t(rows), fnvOffset);
+        KeyIndex rowsByKey;
+        const size_t capacity = KeyIndex::capacityFor(size_t(rows), 16);
+        ByteArena scratch, other;
+        auto encodeOne = [&prepared](ByteArena& arena, const ColumnReader& c, int row) {
             arena.clear();
-            offsets.assign(1, 0);
-            hashes.resize(size_t(rows));
-            for (int pos = 0; pos < rows; ++pos) {
-                const int row = left.storageRowAt(pos);
-                const size_t start = arena.size();
-                for (int c : cols)
-                    encodeValue(arena, readers[size_t(c)], row, prepared);
-                offsets.push_back(arena.size());
-                hashes[size_t(pos)] = foldedKeyHash(arena.data() + start, quint32(arena.size() - start));
+            encodeValue(arena, c, row, prepared);
+            quint32 n = 0;
+            const char* value = readVarint(arena.data(), n);
+            return std::pair<const char*, quint32>(value, n);
+        };
+        // Whether two rows' keys so far are equal ignoring letter case (their hashes are equal).
+        auto sameKey = [&](int a, int b) {
+            for (const ColumnReader& c : keyReaders) {
+                const auto x = encodeOne(scratch, c, storageRows[size_t(a)]);
+                const auto y = encodeOne(other, c, storageRows[size_t(b)]);
+                if (!valuesEqualFolded(x.first, x.second, y.first, y.second))
+                    return false;
             }
-            buckets.assign(capacity, 0);
+            return true;
+        };
+        for (int n = 1; n <= fieldCount; ++n) {
+            const int p = n - 1;
+            if (MappedField(p) < 0) {
+                if (n > 1)
+                    continue; // the key is the previous one, which repeated
+            } else {
+                keyReaders.emplace_back(left, p,
+                                        size_t(p) < m_rules.size() ? m_rules[size_t(p)] : ValueRule::OwnKind);
+                const ColumnReader& c = keyReaders.back();
+                for (int pos = 0; pos < rows; ++pos) {
+                    scratch.clear();
+                    encodeValue(scratch, c, storageRows[size_t(pos)], prepared);
+                    const quint64 valueHash = foldedKeyHash(scratch.data(), quint32(scratch.size()));
+                    quint64& h = hashes[size_t(pos)];
+                    h = finalMix(h ^ (valueHash + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2)));
+                }
+            }
             bool repeated = false;
-            constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
-            for (int pos = 0; pos < rows && !repeated; ++pos) {
-                if (pos + ahead < rows)
-                    __builtin_prefetch(&buckets[size_t(hashes[size_t(pos + ahead)]) & mask]);
-                const quint64 h = hashes[size_t(pos)];
-                const quint64 start = offsets[size_t(pos)];
-                const quint32 len = quint32(offsets[size_t(pos) + 1] - start);
-                size_t i = size_t(h) & mask;
-                for (;;) {
-                    const quint64 b = buckets[i];
-                    if (b == 0) {
-                        buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(pos + 1);
-                        break;
-                    }
-                    if ((b >> 32) == (h >> 32)) {
-                        const size_t k = size_t(b & 0xFFFFFFFFu) - 1;
-                        if (hashes[k] == h &&
-                            keysEqualFolded(arena.data() + offsets[k], quint32(offsets[k + 1] - offsets[k]),
-                                            arena.data() + start, len)) {
-                            repeated = true;
-                            break;
-                        }
-                    }
-                    i = (i + 1) & mask;
+            if (keyReaders.empty()) {
+                repeated = rows >= 2; // no key column: every row has the same (empty) key
+            } else {
+                rowsByKey.reset(capacity);
+                constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
+                for (int pos = 0; pos < rows && !repeated; ++pos) {
+                    if (pos + ahead < rows)
+                        rowsByKey.prefetch(hashes[size_t(pos + ahead)]);
+                    const quint64 h = hashes[size_t(pos)];
+                    repeated = rowsByKey.findOrInsert(h, pos, [&](int k) {
+                        return hashes[size_t(k)] == h && sameKey(k, pos);
+                    }) >= 0;
                 }
             }
             if (!repeated) {
@@ -766,7 +286,7 @@ void TComparer::FindKeyCount(ResultTable& left) {
 
 void TComparer::clearIndex() {
     std::vector<Slot>().swap(m_slots);
-    std::vector<quint64>().swap(m_buckets);
+    m_index.clear();
 }
 
 const char* TComparer::slotKey(const Slot& s, quint32& keyBytes) const {
@@ -776,65 +296,34 @@ const char* TComparer::slotKey(const Slot& s, quint32& keyBytes) const {
     return lines.m_arena.data() + l.offset;
 }
 
-int TComparer::findSlot(quint64 hash, const char* key, quint32 keyBytes) const {
-    if (m_buckets.empty())
-        return -1;
-    const size_t mask = m_buckets.size() - 1;
-    size_t i = size_t(hash) & mask;
-    for (;;) {
-        const quint64 b = m_buckets[i];
-        if (b == 0)
-            return -1;
-        if ((b >> 32) == (hash >> 32)) {
-            const int slot = int(b & 0xFFFFFFFFu) - 1;
-            const Slot& s = m_slots[size_t(slot)];
-            quint32 n = 0;
-            const char* k = slotKey(s, n);
-            if (s.hash == hash && keysEqualFolded(k, n, key, keyBytes))
-                return slot;
-        }
-        i = (i + 1) & mask;
-    }
+bool TComparer::slotHasKey(int slot, quint64 hash, const char* key, quint32 keyBytes) const {
+    const Slot& s = m_slots[size_t(slot)];
+    if (s.hash != hash)
+        return false;
+    quint32 n = 0;
+    const char* k = slotKey(s, n);
+    return keysEqualFolded(k, n, key, keyBytes);
 }
 
-void TComparer::growIndex() {
-    size_t capacity = std::max<size_t>(m_buckets.size() * 2, 1024);
-    std::vector<quint64> buckets(capacity, 0);
-    const size_t mask = capacity - 1;
-    for (size_t s = 0; s < m_slots.size(); ++s) {
-        const quint64 h = m_slots[s].hash;
-        size_t i = size_t(h) & mask;
-        while (buckets[i] != 0)
-            i = (i + 1) & mask;
-        buckets[i] = (h & 0xFFFFFFFF00000000ULL) | quint64(s + 1);
-    }
-    m_buckets.swap(buckets);
+int TComparer::findSlot(quint64 hash, const char* key, quint32 keyBytes) const {
+    return m_index.find(hash, [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
+}
+
+void TComparer::rebuildIndex(size_t capacity) {
+    m_index.reset(capacity);
+    for (size_t s = 0; s < m_slots.size(); ++s)
+        m_index.insertNew(m_slots[s].hash, int(s));
 }
 
 int TComparer::insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created) {
-    if ((m_slots.size() + 1) * 2 > m_buckets.size())
-        growIndex();
-    const size_t mask = m_buckets.size() - 1;
-    size_t i = size_t(hash) & mask;
-    for (;;) {
-        const quint64 b = m_buckets[i];
-        if (b == 0)
-            break;
-        if ((b >> 32) == (hash >> 32)) {
-            const int slot = int(b & 0xFFFFFFFFu) - 1;
-            const Slot& s = m_slots[size_t(slot)];
-            quint32 n = 0;
-            const char* k = slotKey(s, n);
-            if (s.hash == hash && keysEqualFolded(k, n, key, keyBytes)) {
-                created = false;
-                return slot;
-            }
-        }
-        i = (i + 1) & mask;
-    }
-    created = true;
+    if ((m_slots.size() + 1) * 2 > m_index.capacity())
+        rebuildIndex(std::max<size_t>(m_index.capacity() * 2, 1024));
+    const int found = m_index.findOrInsert(hash, int(m_slots.size()),
+                                           [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
+    created = found < 0;
+    if (!created)
+        return found;
     m_slots.push_back(Slot{hash, -1, -1, RightOnly});
-    m_buckets[i] = (hash & 0xFFFFFFFF00000000ULL) | quint64(m_slots.size());
     return int(m_slots.size()) - 1;
 }
 
@@ -844,21 +333,23 @@ bool TComparer::lineSortsBefore(const TRowLines& lines, int a, int b) const {
 }
 
 void TComparer::buildLines(const ResultTable& table, const std::vector<int>& keyCols,
-                           const std::vector<int>& dataCols, const Prepared& prepared, TRowLines& lines,
-                           std::vector<quint64>& hashes) {
+                           const std::vector<ValueRule>& keyRules, const std::vector<int>& dataCols,
+                           const std::vector<ValueRule>& dataRules, const Prepared& prepared,
+                           TRowLines& lines, std::vector<quint64>& hashes) {
     std::vector<ColumnReader> keyReaders, dataReaders;
-    for (int c : keyCols)
-        keyReaders.emplace_back(table, c);
+    for (size_t i = 0; i < keyCols.size(); ++i)
+        keyReaders.emplace_back(table, keyCols[i], keyRules[i]);
     // A text-stored value is compared as stored unless an option changes it: such columns are read from the
     // table's shared storage instead of being copied.
     const bool textAsStored = !prepared.caseInsensitive && !prepared.ignoreWhiteSpace;
     lines.m_sharedData.clear();
-    for (int c : dataCols) {
-        const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text;
+    for (size_t i = 0; i < dataCols.size(); ++i) {
+        const int c = dataCols[i];
+        const bool shared = textAsStored && storageOf(table.fieldKind(c)) == FieldStorage::Text &&
+                            dataRules[i] != ValueRule::Number;
         lines.m_sharedData.push_back(shared ? table.sharedText(c) : nullptr);
-        lines.m_anyShared = lines.m_anyShared || shared;
         if (!shared)
-            dataReaders.emplace_back(table, c);
+            dataReaders.emplace_back(table, c, dataRules[i]);
     }
 
     const int rows = table.recordCount(); // the filter is off: every row, in the current order
@@ -893,12 +384,12 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
     // later adds nothing, so the earlier row keeps its entry.
     TRowLines& lines = isRight ? RightLines : LeftLines;
     const int rows = lines.count();
-    if (m_buckets.empty())
+    if (m_index.empty())
         reserveIndex(size_t(rows));
     constexpr int ahead = 16; // bucket look-ups are random: fetch them ahead of use
     for (int i = 0; i < rows; ++i) {
         if (i + ahead < rows)
-            __builtin_prefetch(&m_buckets[size_t(hashes[size_t(i + ahead)]) & (m_buckets.size() - 1)]);
+            m_index.prefetch(hashes[size_t(i + ahead)]);
         TRowLines::Line& l = lines.m_lines[size_t(i)];
         const char* key = lines.m_arena.data() + l.offset;
         bool created = false;
@@ -911,20 +402,17 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
 }
 
 void TComparer::reserveIndex(size_t keys) {
-    if (keys * 2 <= m_buckets.size())
+    if (keys * 2 <= m_index.capacity())
         return;
     m_slots.reserve(keys + keys / 8 + 16); // room for some keys found on one side only
-    size_t capacity = 1024;
-    while (capacity < keys * 2)
-        capacity <<= 1;
-    m_buckets.assign(capacity / 2, 0);
-    growIndex();
+    rebuildIndex(KeyIndex::capacityFor(keys, 1024));
 }
 
 void TComparer::loadLinesInto(const ResultTable& table, bool isRight, const Prepared& prepared) {
     TRowLines& lines = isRight ? RightLines : LeftLines;
     std::vector<quint64> hashes;
-    buildLines(table, keyColumns(isRight, KeyCount), dataColumns(isRight), prepared, lines, hashes);
+    buildLines(table, keyColumns(isRight, KeyCount), keyRules(KeyCount), dataColumns(isRight), dataRules(),
+               prepared, lines, hashes);
     indexLines(isRight, hashes);
 }
 
@@ -977,14 +465,9 @@ void TComparer::dropStaleSlots() {
         for (TRowLines* lines : {&LeftLines, &RightLines})
             for (TRowLines::Line& l : lines->m_lines)
                 l.slot = l.slot >= 0 ? remap[size_t(l.slot)] : -1;
-        m_buckets.clear();
-        if (!m_slots.empty()) {
-            size_t capacity = 1024;
-            while (capacity < m_slots.size() * 2)
-                capacity <<= 1;
-            m_buckets.assign(capacity / 2, 0);
-            growIndex();
-        }
+        m_index.clear();
+        if (!m_slots.empty())
+            rebuildIndex(KeyIndex::capacityFor(m_slots.size(), 1024));
     }
 }
 
@@ -1047,10 +530,15 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
     try {
         if (left && right) {
             MapFields(*left, *right, matchByName);
+            m_rules.assign(size_t(FieldMap.size()), ValueRule::OwnKind);
+            for (int p = 0; p < FieldMap.size(); ++p)
+                if (FieldMap[p] >= 0)
+                    m_rules[size_t(p)] = PairRule(left->fieldKind(p), right->fieldKind(FieldMap[p]));
             FindKeyCount(*left);
         } else {
             // Without both tables nothing is paired: a map left over from other tables must not be used.
             FieldMap = QList<int>(left ? left->fieldCount() : 0, -1);
+            m_rules.clear();
             KeyCount = 1;
         }
         m_keyColumnCount = int(keyColumns(false, KeyCount).size());
@@ -1070,9 +558,9 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
             if (!table)
                 return;
             try {
-                buildLines(*table, keyColumns(isRight, KeyCount), dataColumns(isRight),
-                           isRight ? rightPrepared : leftPrepared, isRight ? RightLines : LeftLines,
-                           isRight ? rightHashes : leftHashes);
+                buildLines(*table, keyColumns(isRight, KeyCount), keyRules(KeyCount), dataColumns(isRight),
+                           dataRules(), isRight ? rightPrepared : leftPrepared,
+                           isRight ? RightLines : LeftLines, isRight ? rightHashes : leftHashes);
             } catch (...) {
                 (isRight ? rightError : leftError) = std::current_exception();
             }
@@ -1128,7 +616,7 @@ QString TComparer::ValueTextOfRow(const ResultTable& table, int storageRow, int 
     if (field < 0 || field >= table.fieldCount() || storageRow < 0 || storageRow >= table.storageRowCount())
         return {};
     std::string out;
-    appendValueText(out, ColumnReader(table, field), storageRow, prepare());
+    appendValueText(out, ColumnReader(table, field, ruleOfField(table, field)), storageRow, prepare());
     return decodeText(out.data(), out.size());
 }
 
@@ -1147,11 +635,14 @@ QString TComparer::KeyTextOfRow(const ResultTable& table, int storageRow, bool i
         return {};
     const Prepared prepared = prepare();
     QStringList values;
-    for (int c : keyColumns(isRight, KeyCount)) {
+    const std::vector<int> columns = keyColumns(isRight, KeyCount);
+    const std::vector<ValueRule> rules = keyRules(KeyCount);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
         if (c >= table.fieldCount())
             continue;
         std::string out;
-        appendValueText(out, ColumnReader(table, c), storageRow, prepared);
+        appendValueText(out, ColumnReader(table, c, rules[i]), storageRow, prepared);
         values.append(decodeText(out.data(), out.size()));
     }
     return joinEscaped(values, false);
@@ -1219,21 +710,55 @@ RowState TComparer::DisplayStateOfRow(const ResultTable& table, int storageRow, 
     return slot < 0 ? RightOnly : m_slots[size_t(slot)].state;
 }
 
-QString TComparer::differentColumnsOfSlot(int slot) const {
-    static const QString unmatched = QStringLiteral("Unmatched row");
+bool TComparer::differentDataColumnsOfSlot(int slot, std::vector<int>& columns) const {
+    columns.clear();
     if (slot < 0)
-        return unmatched;
+        return false;
     const Slot& s = m_slots[size_t(slot)];
     if (s.left < 0 || s.right < 0)
-        return unmatched;
+        return false;
     std::vector<QByteArrayView> left, right;
     LeftLines.dataViews(s.left, left);
     RightLines.dataViews(s.right, right);
-    QStringList names;
     for (size_t i = 0; i < std::min(left.size(), right.size()); ++i)
-        if (left[i] != right[i] && qsizetype(i) < DataFieldNames.size())
-            names.append(DataFieldNames[qsizetype(i)]);
+        if (left[i] != right[i])
+            columns.push_back(int(i));
+    return true;
+}
+
+QString TComparer::differentColumnsOfSlot(int slot) const {
+    std::vector<int> columns;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return QStringLiteral("Unmatched row");
+    QStringList names;
+    for (int i : columns)
+        if (i < DataFieldNames.size())
+            names.append(DataFieldNames[i]);
     return names.join(QLatin1Char(','));
+}
+
+QList<int> TComparer::differentIndexesOfSlot(int slot) const {
+    std::vector<int> columns;
+    QList<int> positions;
+    if (!differentDataColumnsOfSlot(slot, columns))
+        return positions;
+    const std::vector<int> data = dataColumns(false);
+    for (int i : columns)
+        if (size_t(i) < data.size())
+            positions.append(data[size_t(i)]);
+    return positions;
+}
+
+int TComparer::slotOfRow(const ResultTable& table, int storageRow, bool isRight) const {
+    const TRowLines& lines = isRight ? RightLines : LeftLines;
+    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
+        size_t(storageRow) < lines.m_lineOfRow.size()) {
+        const int line = lines.m_lineOfRow[size_t(storageRow)];
+        return line < 0 ? -1 : lines.m_lines[size_t(line)].slot;
+    }
+    if (storageRow < 0 || storageRow >= table.storageRowCount())
+        return -1;
+    return slotOfKeyText(KeyTextOfRow(table, storageRow, isRight));
 }
 
 QString TComparer::DifferentColumns(const QString& key) const {
@@ -1241,13 +766,26 @@ QString TComparer::DifferentColumns(const QString& key) const {
 }
 
 QString TComparer::DifferentColumnsOfRow(const ResultTable& table, int storageRow, bool isRight) const {
-    const TRowLines& lines = isRight ? RightLines : LeftLines;
-    if (lines.m_table == &table && lines.m_generation == table.generation() && storageRow >= 0 &&
-        size_t(storageRow) < lines.m_lineOfRow.size()) {
-        const int line = lines.m_lineOfRow[size_t(storageRow)];
-        return differentColumnsOfSlot(line < 0 ? -1 : lines.m_lines[size_t(line)].slot);
-    }
-    return DifferentColumns(KeyTextOfRow(table, storageRow, isRight));
+    return differentColumnsOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+QList<int> TComparer::DifferentColumnIndexes(const QString& key) const {
+    return differentIndexesOfSlot(slotOfKeyText(key));
+}
+
+QList<int> TComparer::DifferentColumnIndexesOfRow(const ResultTable& table, int storageRow,
+                                                  bool isRight) const {
+    return differentIndexesOfSlot(slotOfRow(table, storageRow, isRight));
+}
+
+int TComparer::PartnerRowOf(const ResultTable& table, int storageRow, bool isRight) const {
+    const int slot = slotOfRow(table, storageRow, isRight);
+    if (slot < 0)
+        return -1;
+    const int line = isRight ? m_slots[size_t(slot)].left : m_slots[size_t(slot)].right;
+    if (line < 0)
+        return -1;
+    return (isRight ? LeftLines : RightLines).m_lines[size_t(line)].storageRow;
 }
 
 int TComparer::RowNumberOf(const QString& key, bool isRight) const {
@@ -1268,4 +806,29 @@ int TComparer::FirstDifference(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return int(m + 1);
     return 0;
+}
+
+// ---- helpers of the comparison view
+// -------------------------------------------------------------------------
+
+void ApplyDisplayFormats(ResultTable& table, const TririvarParameters& options) {
+    constexpr int widestColumn = 20;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        const FieldKind kind = table.fieldKind(f);
+        if (kind == FieldKind::ftFloat)
+            table.setDisplayFormat(f, options.NumberFormat);
+        else if (isDateTimeKind(kind))
+            table.setDisplayFormat(f, options.DateTimeMask);
+        if (table.DisplayWidth(f) > widestColumn)
+            table.setDisplayWidth(f, widestColumn);
+    }
+}
+
+int CountCommonFieldNames(const ResultTable& left, const ResultTable& right) {
+    int count = 0;
+    for (int p = 0; p < left.fieldCount(); ++p)
+        for (int q = 0; q < right.fieldCount(); ++q)
+            if (left.fieldName(p).compare(right.fieldName(q), Qt::CaseInsensitive) == 0)
+                ++count;
+    return count;
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "ByteArena.h"
+#include "FieldKind.h"
+#include "KeyIndex.h"
 #include "TextColumn.h"
 #include "URirivarParams.h"
 
@@ -34,6 +36,17 @@ enum RowState : int {
     Matching = 2,  //!< the key is on both sides with equal data
     Different = 3  //!< the key is on both sides with different data
 };
+
+//! How the values of a paired column become comparison text. Columns whose two kinds are compared by
+//! different rules although both are numbers use one rule on both sides.
+enum class ValueRule : quint8 {
+    OwnKind,     //!< each side by its own kind (same kinds, or not both numbers)
+    Number,      //!< through NumberFormat: one side is floating or currency, the other another number kind
+    ExactDecimal //!< canonical exact decimal text: integer, word, boolean (1/0) and decimal kinds mixed
+};
+
+//! The rule for a column pair of these kinds.
+[[nodiscard]] ValueRule PairRule(FieldKind left, FieldKind right);
 
 //! One side's row lines: per line the key values, the data values and the row number (1-based position in the
 //! table's order at comparison time, counted with the filter off). Lines are kept in row order; per key (case
@@ -80,7 +93,6 @@ private:
     //! Per data column: the table's shared text values when the value text is the stored text itself (text
     //! kinds without case or white-space options), so those texts are not copied into the arena; else null.
     std::vector<std::shared_ptr<const TextColumn>> m_sharedData;
-    bool m_anyShared = false;             //!< some data column is read from m_sharedData
     std::vector<int> m_lineOfRow;         //!< storage row -> line, -1 for rows not read
     std::vector<quint8> m_rowState;       //!< storage row -> RowState | 0x80 when the key text is empty
     const ResultTable* m_table = nullptr; //!< table the lines were read from
@@ -156,6 +168,16 @@ public:
     [[nodiscard]] QString DifferentColumns(const QString& key) const;
     //! DifferentColumns of a row given by storage row.
     [[nodiscard]] QString DifferentColumnsOfRow(const ResultTable& table, int storageRow, bool isRight) const;
+    //! Left field positions of the data columns whose value texts differ for a key, in column order; empty
+    //! when nothing differs or the key is missing on either side (unmatched, see KeyOnBothSides).
+    [[nodiscard]] QList<int> DifferentColumnIndexes(const QString& key) const;
+    //! DifferentColumnIndexes of a row given by storage row (its key's lines, as DifferentColumnsOfRow).
+    [[nodiscard]] QList<int> DifferentColumnIndexesOfRow(const ResultTable& table, int storageRow,
+                                                         bool isRight) const;
+    //! Storage row, in the other side's table, of the row a row is matched with: the row the other side's
+    //! sorted line list finds first for the row's key; -1 when the key is not on the other side. Answered
+    //! from what CompareTables recorded while the table is unchanged; otherwise by the row's key text.
+    [[nodiscard]] int PartnerRowOf(const ResultTable& table, int storageRow, bool isRight) const;
     //! Row number recorded for the key on that side, -1 when the key is not there.
     [[nodiscard]] int RowNumberOf(const QString& key, bool isRight) const;
     //! 1-based position of the first differing character of a and b, 0 when they are equal.
@@ -174,10 +196,16 @@ private:
     [[nodiscard]] Prepared prepare() const;
     [[nodiscard]] std::vector<int> keyColumns(bool isRight, int keyCount) const;
     [[nodiscard]] std::vector<int> dataColumns(bool isRight) const;
+    //! Value rules of the columns keyColumns and dataColumns list, in the same order.
+    [[nodiscard]] std::vector<ValueRule> keyRules(int keyCount) const;
+    [[nodiscard]] std::vector<ValueRule> dataRules() const;
+    //! Rule of a field of a table: its pair's rule when the table is one the lines were read from.
+    [[nodiscard]] ValueRule ruleOfField(const ResultTable& table, int field) const;
     void loadLinesInto(const ResultTable& table, bool isRight, const Prepared& prepared);
     static void buildLines(const ResultTable& table, const std::vector<int>& keyCols,
-                           const std::vector<int>& dataCols, const Prepared& prepared, TRowLines& lines,
-                           std::vector<quint64>& hashes);
+                           const std::vector<ValueRule>& keyRules, const std::vector<int>& dataCols,
+                           const std::vector<ValueRule>& dataRules, const Prepared& prepared,
+                           TRowLines& lines, std::vector<quint64>& hashes);
     void indexLines(bool isRight, const std::vector<quint64>& hashes);
     void reserveIndex(size_t keys);
     void dropStaleSlots();
@@ -185,17 +213,33 @@ private:
     void clearIndex();
     [[nodiscard]] int findSlot(quint64 hash, const char* key, quint32 keyBytes) const;
     [[nodiscard]] int insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created);
-    void growIndex();
+    void rebuildIndex(size_t capacity);
+    [[nodiscard]] bool slotHasKey(int slot, quint64 hash, const char* key, quint32 keyBytes) const;
     [[nodiscard]] const char* slotKey(const Slot& s, quint32& keyBytes) const;
     [[nodiscard]] int slotOfKeyText(const QString& key) const;
     [[nodiscard]] bool lineSortsBefore(const TRowLines& lines, int a, int b) const;
+    //! Data column indexes (0 = first data column) whose texts differ for a slot; false when the slot's key
+    //! is not on both sides.
+    bool differentDataColumnsOfSlot(int slot, std::vector<int>& columns) const;
     [[nodiscard]] QString differentColumnsOfSlot(int slot) const;
+    [[nodiscard]] QList<int> differentIndexesOfSlot(int slot) const;
+    //! Slot of a row's key: from the recorded lines while the table is unchanged, else from its key text.
+    [[nodiscard]] int slotOfRow(const ResultTable& table, int storageRow, bool isRight) const;
 
     std::vector<Slot> m_slots;      //!< one per distinct key (case folded) over both sides
-    std::vector<quint64> m_buckets; //!< open addressing: (hash high 32 bits << 32) | (slot + 1), 0 = empty
+    KeyIndex m_index;               //!< slots by key hash
     int m_keyColumnCount = 0;       //!< key columns of the last comparison (positions < KeyCount, paired)
+    std::vector<ValueRule> m_rules; //!< per left position: the value rule of its column pair
 
     QString m_cacheKey;                //!< GetRowState cache: last key asked
     RowState m_cacheState = RightOnly; //!< and its state
     bool m_cacheValid = false;
 };
+
+//! Display formats as the comparison view sets them on a detail table: an ftFloat field gets the options'
+//! NumberFormat, an ftDate, ftTime or ftDateTime field the DateTimeMask (ftCurrency keeps its own display);
+//! then any field wider than 20 characters is given display width 20.
+void ApplyDisplayFormats(ResultTable& table, const TririvarParameters& options);
+
+//! Number of (left field, right field) pairs whose names are equal ignoring letter case.
+[[nodiscard]] int CountCommonFieldNames(const ResultTable& left, const ResultTable& right);

@@ -3,6 +3,8 @@
 // written back the moment one is changed.
 #pragma once
 
+#include "NumberFormat.h"
+
 #include <QChar>
 #include <QString>
 
@@ -42,7 +44,8 @@ public:
     //! Number of decimals NumberFormat shows: DecimalPoints clamped to 0..8.
     [[nodiscard]] int NumberDecimals() const;
 
-    //! The locale's default date-time pattern: short date pattern, one blank, short time pattern.
+    //! The locale's default date-time pattern: short date pattern, one blank, short time pattern, with a
+    //! two-digit year widened to four digits ("M/d/yy h:mm AP" gives "M/d/yyyy h:mm AP").
     [[nodiscard]] static QString DefaultDateTimeMask();
 
     //! The number pattern for a count of decimals (clamped to 0..8).
@@ -51,18 +54,3 @@ public:
 private:
     QChar m_decimalSeparator; //!< the locale's decimal separator, taken once when the options are created
 };
-
-//! Fast formatter for the pattern shape "#########0." + k zeros: no digit grouping, at least one integer
-//! digit, exactly `decimals` decimals (clamped 0..8), rounded half away from zero, the given decimal
-//! separator. Writes into `out` (at least 64 chars), returns the length; no terminating NUL.
-//! - Rounding works on the value's shortest decimal text (the digits that identify the double, at most 17),
-//!   as a decimal text would be rounded: 9.99995 -> 10.0000, 1.005 -> 1.01, 0.125 -> 0.13.
-//! - When more digits are shown than that text holds (integer digits + decimals > 17, so from 1e9 on with
-//!   8 decimals, from 1e13 with 4), the exact binary value is written and rounded instead: 2^60 ->
-//!   "1152921504606846976.00", 1e14 + 1/64 -> "100000000000000.0156".
-//! - 0 decimals writes no separator ("#########0." shows "10", not "10.").
-//! - A value that rounds to zero is written without sign (-0.00001 -> "0.0000", -0.0 -> "0.0000").
-//! - NaN writes "NAN", infinities "INF" and "-INF".
-//! - Values of 1e40 and beyond (in magnitude) are written in scientific form with all their shortest
-//!   digits ("1.2345E+40"), since their fixed form would not fit; equal texts still mean equal doubles.
-int FormatFixed(double value, int decimals, char decimalSeparator, char* out);

@@ -22,13 +22,34 @@ TTokenList::TTokenList(QChar separator, const QString& text)
 
 void TTokenList::SetTokens(const QString& text) {
     clear();
+    const qsizetype n = text.size();
     qsizetype start = 0;
-    for (qsizetype sep = text.indexOf(Separator); sep >= 0; sep = text.indexOf(Separator, start)) {
+    while (start < n) {
+        qsizetype sep = text.indexOf(Separator, start);
+        // A value written in braces ("PWD={p;w}}}") may hold the separator: the item runs to the closing
+        // brace ("}}" inside stands for one "}"), or to the end of the text when none follows.
+        const qsizetype eq = text.indexOf(QLatin1Char('='), start);
+        if (eq >= 0 && (sep < 0 || eq < sep) && eq + 1 < n && text.at(eq + 1) == QLatin1Char('{')) {
+            qsizetype close = -1;
+            for (qsizetype i = eq + 2; i < n; ++i) {
+                if (text.at(i) != QLatin1Char('}'))
+                    continue;
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('}')) {
+                    ++i;
+                    continue;
+                }
+                close = i;
+                break;
+            }
+            sep = close < 0 ? -1 : text.indexOf(Separator, close + 1);
+        }
+        if (sep < 0) {
+            append(text.mid(start));
+            break;
+        }
         append(text.mid(start, sep - start));
         start = sep + 1;
     }
-    if (start < text.size())
-        append(text.mid(start));
     if (TrimItems)
         for (QString& item : *this)
             item = trimControls(item);

@@ -18,7 +18,9 @@ public:
     bool TrimItems = false; //!< remove leading and trailing blanks and control characters of each item
 
     //! Replaces the items with the pieces of Text: every separator ends one item (possibly empty); a rest
-    //! after the last separator is the last item; a trailing separator adds no empty item.
+    //! after the last separator is the last item; a trailing separator adds no empty item. An item whose
+    //! value (the text after its first "=") starts with "{" keeps separators inside the braces: it ends at
+    //! the first separator after the closing "}" ("}}" does not close), or at the end of the text.
     void SetTokens(const QString& text);
     //! The items joined by Separator; no items, or one empty item, give the empty text.
     [[nodiscard]] QString GetTokens() const;

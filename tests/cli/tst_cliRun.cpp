@@ -98,6 +98,8 @@ private Q_SLOTS:
     void badInput();
     void databasesAreOnlyRead();
     void postgresSideThroughSavedComparison();
+    void numbersAndLetterCaseAcrossDatabases_data();
+    void numbersAndLetterCaseAcrossDatabases();
 
 private:
     Result run(const QStringList& arguments);
@@ -477,6 +479,69 @@ void TestCliRun::postgresSideThroughSavedComparison() {
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.startsWith(QLatin1String("ririvar-cli: left: ")), qPrintable(r.err));
     QVERIFY(!r.err.contains(QLatin1String("Wr0ngPassw0rd")));
+}
+
+void TestCliRun::numbersAndLetterCaseAcrossDatabases_data() {
+    QTest::addColumn<QString>("sqliteSql");
+    QTest::addColumn<QString>("postgresSql");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+
+    // SQLite holds the prices as floating numbers, PostgreSQL as numeric(10,2): equal amounts match.
+    QTest::newRow("float_prices_against_numeric")
+        << "select id, unit_price, qty from il order by id"
+        << "select id, unit_price, qty from cli_il order by id" << QStringList{"--decimals", "4"}
+        << "matching=3 different=0 left_only=0 right_only=0 key_columns=1";
+    QTest::newRow("float_sum_against_numeric_sum")
+        << "select qty % 2 as g, sum(unit_price * qty) as total from il group by 1 order by 1"
+        << "select qty % 2 as g, sum(unit_price * qty) as total from cli_il group by 1 order by 1"
+        << QStringList{"--decimals", "3"} << "matching=2 different=0 left_only=0 right_only=0 key_columns=1";
+    QTest::newRow("integer_against_numeric_exact")
+        << "select id, qty from il order by id" << "select id, qty::numeric(10,2) as qty from cli_il order by id"
+        << QStringList{} << "matching=3 different=0 left_only=0 right_only=0 key_columns=1";
+    // Letter case beyond a to z is ignored in data when asked, and only then.
+    QTest::newRow("case_insensitive_beyond_ascii")
+        << "select id, artist from il order by id" << "select id, artist from cli_il order by id"
+        << QStringList{"--case-insensitive"} << "matching=3 different=0 left_only=0 right_only=0 key_columns=1";
+    QTest::newRow("case_sensitive_beyond_ascii")
+        << "select id, artist from il order by id" << "select id, artist from cli_il order by id"
+        << QStringList{"--case-sensitive"} << "matching=2 different=1 left_only=0 right_only=0 key_columns=1";
+}
+
+void TestCliRun::numbersAndLetterCaseAcrossDatabases() {
+    QFETCH(QString, sqliteSql);
+    QFETCH(QString, postgresSql);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+    const PgTestServer pg = PgTestServer::fromEnvironment();
+    RIRIVAR_REQUIRE(pg.available(), PgTestServer::missingReason());
+    const QString error = pg.exec(
+        {QStringLiteral("drop table if exists cli_il"),
+         QStringLiteral("create table cli_il(id integer primary key, unit_price numeric(10,2), qty integer, "
+                        "artist text)"),
+         QStringLiteral("insert into cli_il values (1, 0.99, 1, 'Antônio Carlos Jobim'), (2, 1.99, 2, 'Chico'), "
+                        "(3, 0.99, 3, 'x')")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString lite = m_dir.filePath(QStringLiteral("invoices.db"));
+    if (!QFileInfo::exists(lite)) {
+        const QString name = QStringLiteral("fixture-invoices");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(lite);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "create table il(id INTEGER PRIMARY KEY, unit_price REAL, qty INTEGER, artist TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("insert into il values (1, 0.99, 1, 'ANTÔNIO CARLOS JOBIM'), "
+                                          "(2, 1.99, 2, 'Chico'), (3, 0.99, 3, 'x')")));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const Result r = run(QStringList{"--left", "Provider=SQLite;Data Source=" + lite, "--left-sql", sqliteSql,
+                                     "--right", pg.connectionString(), "--right-sql", postgresSql, "--summary"} +
+                         options);
+    QCOMPARE(r.err, QString());
+    QVERIFY2(r.out.endsWith(summary + QLatin1Char('\n')), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliRun)

@@ -5,8 +5,11 @@
 #include "ERirivar.h"
 #include "EngineFixtures.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void typedValues();
     void loadRejectsMisorderedValues();
     void dateTimeParts();
+    void dateTimesInTheSkippedHour_data();
+    void dateTimesInTheSkippedHour();
     void cursorRules_data();
     void cursorRules();
     void rowNumbers();
@@ -48,8 +53,11 @@ private Q_SLOTS:
     void filterSortBookmark();
     void filterCallsOncePerRow();
     void locate();
+    void locateOwnValues_data();
+    void locateOwnValues();
     void closeKeepsOrderAndFilter();
     void summaryTableEditing();
+    void postedRowsKeepEveryKind();
     void batchingHoldsSignals();
     void changeSignals_data();
     void changeSignals();
@@ -79,7 +87,9 @@ void tst_ResultTable::typedValues_data() {
     QTest::newRow("text_with_umlaut")
         << k(FieldKind::ftString) << QVariant(QStringLiteral("Müller")) << "Müller" << qint64(0) << 0.0;
     QTest::newRow("bcd_decimal_text")
-        << k(FieldKind::ftBCD) << QVariant("123.4500") << "123.4500" << qint64(123) << 123.45;
+        << k(FieldKind::ftBCD) << QVariant("123.4500") << "123.45" << qint64(123) << 123.45;
+    QTest::newRow("bcd_from_double_canonical")
+        << k(FieldKind::ftFMTBcd) << QVariant(7.0) << "7" << qint64(7) << 7.0;
     QTest::newRow("null") << k(FieldKind::ftInteger) << QVariant() << "" << qint64(0) << 0.0;
 }
 
@@ -98,6 +108,51 @@ void tst_ResultTable::typedValues() {
     QCOMPARE(t.asFloat(0, 0), number);
     QCOMPARE(t.fieldAsString(0), text); // the cursor stands on the only row
     QCOMPARE(t.asVariant(0, 0).isValid(), input.isValid());
+}
+
+void tst_ResultTable::dateTimesInTheSkippedHour_data() {
+    QTest::addColumn<QString>("load"); // how the value reaches the table
+    QTest::newRow("local_date_time") << "local";
+    QTest::newRow("text") << "text";
+    QTest::newRow("load_date_time") << "loadDateTime";
+}
+
+void tst_ResultTable::dateTimesInTheSkippedHour() {
+    // In Berlin the clocks jump from 02:00 to 03:00 on 31 March 2024; a database date-time carries no zone,
+    // so 02:30 is an ordinary value that must keep its text.
+    QFETCH(QString, load);
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    });
+    ResultTable t;
+    const QList<QTime> times{QTime(2, 30), QTime(2, 45)};
+    t.loadBegin({fd("DT", FieldKind::ftDateTime)});
+    for (const QTime& time : times) {
+        const QDateTime local(QDate(2024, 3, 31), time);
+        if (load == "local")
+            t.loadVariant(0, local);
+        else if (load == "text")
+            t.loadVariant(0, QStringLiteral("2024-03-31 %1:00").arg(time.toString(QStringLiteral("HH:mm"))));
+        else
+            t.loadDateTime(0, local);
+        t.loadEndRow();
+    }
+    t.loadEnd();
+    QCOMPARE(t.asString(0, 0), QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(t.asString(1, 0), QStringLiteral("2024-03-31 02:45:00"));
+    QCOMPARE(t.asDateTime(0, 0).time(), QTime(2, 30));
+    QVERIFY(t.asDateTime(0, 0).isValid());
+    t.setDisplayFormat(0, QStringLiteral("dd.MM.yyyy HH:mm"));
+    QCOMPARE(t.displayText(1, 0), QStringLiteral("31.03.2024 02:45"));
+    QVERIFY(t.locate(QStringLiteral("DT"), t.asVariant(1, 0)));
+    QCOMPARE(t.recNo(), 2);
 }
 
 void tst_ResultTable::loadRejectsMisorderedValues() {
@@ -330,6 +385,36 @@ void tst_ResultTable::locate() {
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.locate(QStringLiteral("missing"), 1));
 }
 
+void tst_ResultTable::locateOwnValues_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariantList>("values");
+    auto k = [](FieldKind kind) { return int(kind); };
+    const QDateTime dt(QDate(2024, 5, 6), QTime(7, 8, 9, 500));
+    QTest::newRow("boolean") << k(FieldKind::ftBoolean) << QVariantList{false, true};
+    QTest::newRow("time") << k(FieldKind::ftTime) << QVariantList{QTime(1, 2, 3), QTime(10, 0)};
+    QTest::newRow("date") << k(FieldKind::ftDate) << QVariantList{QDate(2000, 1, 1), QDate(2024, 2, 29)};
+    QTest::newRow("date_time") << k(FieldKind::ftDateTime) << QVariantList{dt, dt.addSecs(1)};
+    QTest::newRow("time_stamp") << k(FieldKind::ftTimeStamp) << QVariantList{dt.addDays(-1), dt};
+    QTest::newRow("float") << k(FieldKind::ftFloat) << QVariantList{0.1, 0.30000000000000004};
+    QTest::newRow("decimal") << k(FieldKind::ftBCD) << QVariantList{"1.50", "2.000"};
+    QTest::newRow("blob") << k(FieldKind::ftBlob) << QVariantList{QByteArray("\x01\x02"), QByteArray("\xff")};
+}
+
+void tst_ResultTable::locateOwnValues() {
+    // Every value a table hands out through asVariant is found again by locate.
+    QFETCH(int, kind);
+    QFETCH(QVariantList, values);
+    ResultTable t;
+    QList<QVariantList> rows;
+    for (const QVariant& v : values)
+        rows.append({v});
+    fill(t, {fd("V", FieldKind(kind))}, rows);
+    for (int r = t.storageRowCount() - 1; r >= 0; --r) {
+        QVERIFY2(t.locate(QStringLiteral("V"), t.asVariant(r, 0)), qPrintable(t.asString(r, 0)));
+        QCOMPARE(t.currentStorageRow(), r);
+    }
+}
+
 void tst_ResultTable::closeKeepsOrderAndFilter() {
     auto t = textTable(1, {{"b"}, {"a"}, {"skip"}});
     t->setIndexFieldNames(QStringLiteral("A"));
@@ -394,6 +479,39 @@ void tst_ResultTable::summaryTableEditing() {
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.setFieldValue(0, QStringLiteral("x"))); // not editing
     t.edit();
     QVERIFY_THROWS_EXCEPTION(ERirivarError, t.setFieldValue(2, QStringLiteral("many")));
+}
+
+void tst_ResultTable::postedRowsKeepEveryKind() {
+    // Rows built by append/post (summary tables) hold every kind a loaded row holds, date-times included.
+    ResultTable t;
+    t.FieldDefs() = {fd("DT", FieldKind::ftDateTime),
+                     fd("D", FieldKind::ftDate),
+                     fd("T", FieldKind::ftTime),
+                     fd("F", FieldKind::ftFloat),
+                     fd("B", FieldKind::ftBoolean),
+                     fd("N", FieldKind::ftBCD),
+                     fd("S")};
+    t.createEmpty();
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
+    t.append();
+    const QVariantList values{when, QDate(2000, 2, 29), QTime(23, 59, 58), 2.5, true, "1.50", "x"};
+    for (int f = 0; f < values.size(); ++f)
+        t.setFieldValue(f, values[f]);
+    QCOMPARE(t.fieldAsString(5), QStringLiteral("1.5")); // read back from the row being inserted
+    t.post();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.asString(0, 0), QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(t.asString(0, 1), QStringLiteral("2000-02-29"));
+    QCOMPARE(t.asString(0, 2), QStringLiteral("23:59:58"));
+    QCOMPARE(t.asFloat(0, 3), 2.5);
+    QCOMPARE(t.asString(0, 4), QStringLiteral("True"));
+    QCOMPARE(t.asString(0, 5), QStringLiteral("1.5"));
+    QCOMPARE(t.asString(0, 6), QStringLiteral("x"));
+    t.edit();
+    t.setFieldValue(0, when.addSecs(60));
+    QCOMPARE(t.fieldAsDateTime(0), when.addSecs(60));
+    t.post();
+    QCOMPARE(t.asDateTime(0, 0), when.addSecs(60));
 }
 
 void tst_ResultTable::batchingHoldsSignals() {
@@ -517,7 +635,7 @@ void tst_ResultTable::changeSignals() {
 void tst_ResultTable::copyFromSharesUntilWritten() {
     ResultTable source;
     const QList<FieldDef> defs{fd("K"), fd("N", FieldKind::ftInteger), fd("D", FieldKind::ftDateTime)};
-    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30));
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC);
     fill(source, defs, {{"b", 2, when}, {"a", QVariant(), QVariant()}, {"c", 3, when.addDays(1)}});
     source.setDisplayFormat(2, QStringLiteral("dd.MM.yyyy"));
 
@@ -575,6 +693,9 @@ void tst_ResultTable::displayText_data() {
         << k(FieldKind::ftDateTime) << QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 7)))
         << "yyyy/MM/dd HH:mm"
         << "2024/03/01 09:07";
+    QTest::newRow("huge_float_without_exponent")
+        << k(FieldKind::ftFloat) << QVariant(1.5e40) << "#########0.0000"
+        << QString("15000000000000001060141952447820087689216" + sep + "0000");
     QTest::newRow("null_is_empty") << k(FieldKind::ftFloat) << QVariant() << "#########0.00"
                                    << "";
 }

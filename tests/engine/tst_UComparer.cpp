@@ -4,6 +4,7 @@
 #include "EngineFixtures.h"
 #include "ResultTable.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -19,7 +20,8 @@ FieldDef parseField(const QString& spec) {
         {"bool", FieldKind::ftBoolean},        {"float", FieldKind::ftFloat},
         {"currency", FieldKind::ftCurrency},   {"date", FieldKind::ftDate},
         {"datetime", FieldKind::ftDateTime},   {"bcd", FieldKind::ftBCD},
-        {"timestamp", FieldKind::ftTimeStamp}, {"blob", FieldKind::ftBlob}};
+        {"timestamp", FieldKind::ftTimeStamp}, {"blob", FieldKind::ftBlob},
+        {"fmtbcd", FieldKind::ftFMTBcd}};
     return fd(name, kind.isEmpty() ? FieldKind::ftString : kinds.value(kind, FieldKind::ftString));
 }
 
@@ -58,6 +60,10 @@ private Q_SLOTS:
     void differentColumns_data();
     void differentColumns();
     void rowNumbers();
+    void partnerRowsAndDifferingColumns();
+    void defaultMaskKeepsTheCentury();
+    void keySearchWithUniqueColumnLast();
+    void displayFormatsAndCommonNames();
     void valueText_data();
     void valueText();
     void normaliseWhiteSpace_data();
@@ -164,6 +170,57 @@ void tst_UComparer::rowStates_data() {
         << QStringList{"K", "V"} << Rows{{bomX, "1"}, {"x", "2"}} << QStringList{"K", "V"}
         << Rows{{"x", "2"}, {bomX, "3"}} << false << false << false << 4 << 1 << QList<int>{D, M}
         << QList<int>{M, D};
+    // Decimals of different scale are the same numbers.
+    QTest::newRow("decimals_of_different_scale_match")
+        << QStringList{"K", "V:bcd"} << Rows{{"a", "12.50"}, {"b", "7.00"}, {"c", "-0.00"}}
+        << QStringList{"K", "V:fmtbcd"} << Rows{{"a", "12.500"}, {"b", "7.000"}, {"c", "0"}} << false << false
+        << false << 4 << 1 << QList<int>{M, M, M} << QList<int>{M, M, M};
+    QTest::newRow("decimal_keys_of_different_scale_match")
+        << QStringList{"K:bcd", "V"} << Rows{{"12.5", "x"}, {"3", "y"}} << QStringList{"K:bcd", "V"}
+        << Rows{{"12.50", "x"}, {"3.000", "z"}} << false << false << false << 4 << 1 << QList<int>{M, D}
+        << QList<int>{M, D};
+    // Numbers of different kinds on the two sides go through one rule.
+    QTest::newRow("float_against_decimal_through_number_format")
+        << QStringList{"K", "V:float"} << Rows{{"a", 0.99}, {"b", 1.0}, {"c", 2.0}}
+        << QStringList{"K", "V:bcd"} << Rows{{"a", "0.99"}, {"b", "1.00"}, {"c", "2.01"}} << false << false
+        << false << 4 << 1 << QList<int>{M, M, D} << QList<int>{M, M, D};
+    QTest::newRow("float_sum_against_numeric_at_two_decimals")
+        << QStringList{"K", "S:float"} << Rows{{"g", 12.299999999999999}} << QStringList{"K", "S:bcd"}
+        << Rows{{"g", "12.3000"}} << false << false << false << 2 << 1 << QList<int>{M} << QList<int>{M};
+    QTest::newRow("integer_against_decimal_exact")
+        << QStringList{"K", "V:int"} << Rows{{"a", 5}, {"b", 5}} << QStringList{"K", "V:bcd"}
+        << Rows{{"a", "5.00"}, {"b", "5.001"}} << false << false << false << 4 << 1 << QList<int>{M, D}
+        << QList<int>{M, D};
+    QTest::newRow("integer_against_word")
+        << QStringList{"K", "V:int"} << Rows{{"a", 7}} << QStringList{"K", "V:word"} << Rows{{"a", 7}}
+        << false << false << false << 4 << 1 << QList<int>{M} << QList<int>{M};
+    QTest::newRow("integer_against_float_key")
+        << QStringList{"K:int", "V"} << Rows{{1, "x"}, {2, "y"}} << QStringList{"K:float", "V"}
+        << Rows{{1.0, "x"}, {2.5, "y"}} << false << false << false << 4 << 1 << QList<int>{M, LO}
+        << QList<int>{M, RO};
+    QTest::newRow("boolean_against_integer_as_one_and_zero")
+        << QStringList{"K", "V:bool"} << Rows{{"a", true}, {"b", false}, {"c", true}}
+        << QStringList{"K", "V:smallint"} << Rows{{"a", 1}, {"b", 0}, {"c", 2}} << false << false << false
+        << 4 << 1 << QList<int>{M, M, D} << QList<int>{M, M, D};
+    QTest::newRow("same_kinds_keep_their_rules")
+        << QStringList{"K", "V:int"} << Rows{{"a", 5}} << QStringList{"K", "V"} << Rows{{"a", "5"}} << false
+        << false << false << 4 << 1 << QList<int>{D} << QList<int>{D};
+    // "Case insensitive" ignores letter case in data the way keys ignore it.
+    QTest::newRow("case_insensitive_folds_data_beyond_ascii")
+        << QStringList{"K", "V"} << Rows{{"k", "ANTÔNIO CARLOS JOBIM"}} << QStringList{"K", "V"}
+        << Rows{{"k", "Antônio Carlos Jobim"}} << false << true << false << 4 << 1 << QList<int>{M}
+        << QList<int>{M};
+    QTest::newRow("case_counts_beyond_ascii_without_option")
+        << QStringList{"K", "V"} << Rows{{"k", "ANTÔNIO"}} << QStringList{"K", "V"} << Rows{{"k", "ANTôNIO"}}
+        << false << false << false << 4 << 1 << QList<int>{D} << QList<int>{D};
+    // Date-times in the hour daylight saving skips (in Berlin) are values like any other.
+    QTest::newRow("skipped_hour_date_times_differ")
+        << QStringList{"K", "T:datetime"}
+        << Rows{{"a", QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)}, {"b", QVariant()}}
+        << QStringList{"K", "T:datetime"}
+        << Rows{{"a", QDateTime(QDate(2024, 3, 31), QTime(2, 45), Qt::UTC)},
+                {"b", QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)}}
+        << false << false << false << 4 << 1 << QList<int>{D, D} << QList<int>{D, D};
     QTest::newRow("equals_sign_inside_key")
         << QStringList{"K", "V"} << Rows{{"a=b", "1"}, {"a", "=b1"}} << QStringList{"K", "V"}
         << Rows{{"A=B", "1"}, {"a", "=b2"}} << false << false << false << 4 << 1 << QList<int>{M, D}
@@ -256,6 +313,94 @@ void tst_UComparer::rowNumbers() {
     QCOMPARE(c.LeftLines.rowNumber(0), 1);
 }
 
+void tst_UComparer::partnerRowsAndDifferingColumns() {
+    // The right side is in another order and has a key of its own; its table is sorted after the
+    // comparison, which leaves storage rows (what the answers are) as they were.
+    const QStringList fields{"ID:int", "NAME", "PRICE:float", "QTY:int"};
+    auto left = makeTable(fields, {{1, "Pen", 1.5, 10}, {2, "Ink", 3.0, 1}, {3, "Cap", 1.0, 1}});
+    auto right = makeTable(fields, {{4, "Box", 1.0, 1}, {2, "Ink", 3.0, 1}, {1, "Pen", 1.75, 11}});
+    TComparer c;
+    c.CompareTables(left.get(), right.get(), false);
+    right->setIndexFieldNames(QStringLiteral("NAME"));
+
+    QCOMPARE(c.PartnerRowOf(*left, 0, false), 2);
+    QCOMPARE(c.PartnerRowOf(*left, 1, false), 1);
+    QCOMPARE(c.PartnerRowOf(*left, 2, false), -1);
+    QCOMPARE(c.PartnerRowOf(*right, 2, true), 0);
+    QCOMPARE(c.PartnerRowOf(*right, 0, true), -1);
+    QCOMPARE(c.PartnerRowOf(*left, 9, false), -1);
+
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 0, false), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*right, 2, true), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 1, false), QList<int>{});
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 2, false), QList<int>{}); // unmatched
+    QCOMPARE(c.DifferentColumnIndexes(c.KeyTextOfRow(*left, 0, false)), (QList<int>{2, 3}));
+    QCOMPARE(c.DifferentColumnsOfRow(*left, 0, false), QStringLiteral("PRICE,QTY"));
+
+    // A table changed since the comparison is answered through its row's key text.
+    left->setRecNo(1);
+    left->edit();
+    left->setFieldValue(3, 11);
+    left->post();
+    QCOMPARE(c.PartnerRowOf(*left, 0, false), 2);
+    QCOMPARE(c.DifferentColumnIndexesOfRow(*left, 0, false), (QList<int>{2, 3})); // recorded answer
+}
+
+void tst_UComparer::defaultMaskKeepsTheCentury() {
+    // The US short date has a two-digit year: 1999 and 2099 must still differ.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    auto left = makeTable({"K", "T:datetime"}, {{"a", QDateTime(QDate(1999, 5, 1), QTime(10, 0))}});
+    auto right = makeTable({"K", "T:datetime"}, {{"a", QDateTime(QDate(2099, 5, 1), QTime(10, 0))}});
+    TComparer c;
+    QCOMPARE(c.Options.DateTimeMask, QStringLiteral("M/d/yyyy h:mm AP"));
+    c.CompareTables(left.get(), right.get(), false);
+    QCOMPARE(statesOf(c, *left, false), QList<int>{D});
+}
+
+void tst_UComparer::keySearchWithUniqueColumnLast() {
+    // Rows repeat in every leading run of columns but the whole row; and a run that is unique only ignoring
+    // nothing but letter case is not unique.
+    const QStringList fields{"A", "B", "C", "D"};
+    auto t = makeTable(fields, {{"x", "y", "1", "p"}, {"x", "y", "1", "q"}, {"x", "y", "2", "p"}});
+    auto other = makeTable(fields, {});
+    TComparer c;
+    c.CompareTables(t.get(), other.get(), false);
+    QCOMPARE(c.KeyCount, 4);
+    auto folded = makeTable({"A", "B"}, {{"Straße", "1"}, {"STRAßE", "2"}, {"x", "3"}});
+    c.CompareTables(folded.get(), other.get(), false);
+    QCOMPARE(c.KeyCount, 2);
+    // A column without a partner on the right adds nothing to the key.
+    auto three = makeTable({"A", "B", "C"}, {{"x", "1", "a"}, {"x", "2", "a"}});
+    auto two = makeTable({"A", "Z"}, {});
+    c.CompareTables(three.get(), two.get(), true);
+    QCOMPARE(c.KeyCount, 3);
+}
+
+void tst_UComparer::displayFormatsAndCommonNames() {
+    ResultTable t;
+    fill(t,
+         {FieldDef{"F", FieldKind::ftFloat, 0, false}, FieldDef{"C", FieldKind::ftCurrency, 0, false},
+          FieldDef{"D", FieldKind::ftDateTime, 0, false}, FieldDef{"Wide", FieldKind::ftString, 60, false},
+          FieldDef{"Narrow", FieldKind::ftString, 8, false}},
+         {});
+    TComparer c;
+    c.Options.SetDecimalPoints(2);
+    c.Options.SetDateTimeMask(QStringLiteral("dd.MM.yyyy"));
+    ApplyDisplayFormats(t, c.Options);
+    QCOMPARE(t.DisplayFormat(0), QStringLiteral("#########0.00"));
+    QCOMPARE(t.DisplayFormat(1), QString());
+    QCOMPARE(t.DisplayFormat(2), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(t.DisplayWidth(3), 20);
+    QCOMPARE(t.DisplayWidth(4), 8);
+
+    auto left = makeTable({"ID", "Name", "x"}, {});
+    auto right = makeTable({"name", "NAME", "id", "y"}, {});
+    auto other = makeTable({"z"}, {});
+    QCOMPARE(CountCommonFieldNames(*left, *right), 3); // Name twice, ID once
+    QCOMPARE(CountCommonFieldNames(*left, *other), 0);
+}
+
 void tst_UComparer::valueText_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
@@ -303,7 +448,10 @@ void tst_UComparer::valueText_data() {
                                                               << false << true << 4 << m
                                                               << "\x01"
                                                                  "a";
-    QTest::newRow("bcd_is_text") << "V:bcd" << QVariant("123.4500") << true << true << 4 << m << "123.4500";
+    QTest::newRow("bcd_canonical_text")
+        << "V:bcd" << QVariant("123.4500") << true << true << 4 << m << "123.45";
+    QTest::newRow("case_folded_beyond_ascii")
+        << "V" << QVariant("ANTÔNIO Jobim") << true << false << 4 << m << "ANTôNIO JOBIM";
     QTest::newRow("null_is_empty") << "V:int" << QVariant() << false << false << 4 << m << "";
 }
 

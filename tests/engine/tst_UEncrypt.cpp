@@ -100,6 +100,28 @@ private Q_SLOTS:
         QTest::newRow("blank_before_name_stays_plain")
             << QStringLiteral("A=1; Password=abc") << QStringLiteral("A=1; Password=abc");
         QTest::newRow("empty") << QString() << QString();
+        // A braced value holding ";" is scrambled whole, never left partly in clear text.
+        QTest::newRow("braced_password_with_separator")
+            << QStringLiteral("DSN=x;PWD={p;w};UID=u")
+            << QStringLiteral("DSN=x;Pwd=") + ScrambleText(QStringLiteral("{p;w}")) +
+                   QStringLiteral(";UID=u");
+        QTest::newRow("braced_password_with_doubled_brace")
+            << QStringLiteral("PWD={p;w}}};UID=u")
+            << QStringLiteral("Pwd=") + ScrambleText(QStringLiteral("{p;w}}}")) + QStringLiteral(";UID=u");
+        QTest::newRow("unclosed_brace_runs_to_the_end")
+            << QStringLiteral("UID=u;PWD={p;w}}")
+            << QStringLiteral("UID=u;Pwd=") + ScrambleText(QStringLiteral("{p;w}}"));
+        QTest::newRow("brace_not_first_splits_as_before")
+            << QStringLiteral("PWD=a{b;c}")
+            << QStringLiteral("Pwd=") + ScrambleText(QStringLiteral("a{b")) + QStringLiteral(";c}");
+    }
+
+    void knownAnswer() {
+        // Stored settings must stay readable: the scrambled form of a password never changes.
+        QCOMPARE(ScrambleText(QStringLiteral("secret")), QStringLiteral("534255444254"));
+        QCOMPARE(UnscrambleText(QStringLiteral("534255444254")), QStringLiteral("secret"));
+        QCOMPARE(UnscramblePasswords(ScramblePasswords(QStringLiteral("DSN=x;PWD={p;w};UID=u"))),
+                 QStringLiteral("DSN=x;Pwd={p;w};UID=u"));
     }
     void connectionStringEdgeCases() {
         QFETCH(QString, input);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -33,10 +34,30 @@ private Q_SLOTS:
         QCOMPARE(p.CaseInsensitive, false);
         QCOMPARE(p.DecimalPoints, 4);
         QCOMPARE(p.NumberFormat, QStringLiteral("#########0.0000"));
-        const QLocale de(QLocale::German, QLocale::Germany);
-        QCOMPARE(p.DateTimeMask, de.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                     de.timeFormat(QLocale::ShortFormat));
+        QCOMPARE(p.DateTimeMask,
+                 QStringLiteral("dd.MM.yyyy HH:mm")); // the locale's "dd.MM.yy" keeps its century
         QVERIFY(!UserParamsDirty());
+    }
+
+    void defaultMaskKeepsTheCentury_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("en_US_two_digit_year")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("M/d/yyyy h:mm AP");
+        QTest::newRow("de_DE_two_digit_year")
+            << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("dd.MM.yyyy HH:mm");
+        QTest::newRow("ja_JP_four_digit_year_kept")
+            << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("yyyy/MM/dd H:mm");
+    }
+    void defaultMaskKeepsTheCentury() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, mask);
+        QLocale::setDefault(locale);
+        QCOMPARE(TririvarParameters::DefaultDateTimeMask(), mask);
+        QCOMPARE(TririvarParameters().DateTimeMask, mask);
+        // A stored mask stays as the user stored it, two-digit year and all.
+        SetParam(QStringLiteral("Compare_DateTimeMask"), QStringLiteral("M/d/yy"));
+        QCOMPARE(TririvarParameters().DateTimeMask, QStringLiteral("M/d/yy"));
     }
 
     void storedSwitches_data() {
@@ -106,6 +127,44 @@ private Q_SLOTS:
         QCOMPARE(reread.DateTimeMask, QStringLiteral("dd.MM.yyyy"));
     }
 
+    void canonicalDecimal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("trailing_zero") << "12.50"
+                                       << "12.5";
+        QTest::newRow("trailing_zeros_of_other_scale") << "12.500"
+                                                       << "12.5";
+        QTest::newRow("integral_value_drops_point") << "7.00"
+                                                    << "7";
+        QTest::newRow("trailing_point") << "7."
+                                        << "7";
+        QTest::newRow("negative_zero") << "-0.00"
+                                       << "0";
+        QTest::newRow("leading_zeros_and_plus") << "+007.250"
+                                                << "7.25";
+        QTest::newRow("bare_fraction") << "-.5"
+                                       << "-0.5";
+        QTest::newRow("integer_zeros_kept") << "1000"
+                                            << "1000";
+        QTest::newRow("exponent_shifts_digits") << "1.5E3"
+                                                << "1500";
+        QTest::newRow("negative_exponent") << "25e-4"
+                                           << "0.0025";
+        QTest::newRow("beyond_double_precision_exact") << "12345678901234567890.123456789012345678900"
+                                                       << "12345678901234567890.1234567890123456789";
+        QTest::newRow("blanks_around") << " 3.10 "
+                                       << "3.1";
+        QTest::newRow("not_a_number_unchanged") << "N/A"
+                                                << "N/A";
+        QTest::newRow("two_points_unchanged") << "1.2.3"
+                                              << "1.2.3";
+    }
+    void canonicalDecimal() {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QCOMPARE(QString::fromUtf8(CanonicalDecimal(text.toUtf8())), canonical);
+    }
+
     void formatFixed_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
@@ -146,9 +205,22 @@ private Q_SLOTS:
         QTest::newRow("huge_exact_integer")
             << std::ldexp(1.0, 60) << 2 << QStringLiteral("1152921504606846976.00");
         QTest::newRow("huge_negative") << -1e20 << 1 << QStringLiteral("-100000000000000000000.0");
-        QTest::newRow("beyond_fixed_range") << 1.2345e40 << 4 << QStringLiteral("1.2345E+40");
+        // No exponent, ever: huge values show every digit of their exact value.
+        QTest::newRow("no_exponent_1.2345e40")
+            << 1.2345e40 << 4 << QStringLiteral("12344999999999999218686305631743221170176.0000");
+        QTest::newRow("no_exponent_1.5e40")
+            << 1.5e40 << 0 << QStringLiteral("15000000000000001060141952447820087689216");
+        QTest::newRow("no_exponent_1e100")
+            << 1e100 << 2
+            << QStringLiteral("100000000000000001590289110975991804683608085639452813897813275577478387721703"
+                              "81060813469985856815104.00");
         QTest::newRow("largest_double")
-            << -std::numeric_limits<double>::max() << 4 << QStringLiteral("-1.7976931348623157E+308");
+            << -std::numeric_limits<double>::max() << 8
+            << QStringLiteral(
+                   "-1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895"
+                   "58632766878171540458953514382464234321326889464182768467546703537516986049910576551282076"
+                   "24549009038932894407586850845513394230458323690322294816580855933212334827479782620414472"
+                   "3168738177180919299881250404026184124858368.00000000");
         QTest::newRow("nan") << std::nan("") << 4 << QStringLiteral("NAN");
         QTest::newRow("infinity") << inf << 4 << QStringLiteral("INF");
         QTest::newRow("minus_infinity") << -inf << 4 << QStringLiteral("-INF");
@@ -157,7 +229,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(QString, expected);
-        char out[64];
+        char out[FormatFixedMaxLength];
         const int n = FormatFixed(value, decimals, '.', out);
         QCOMPARE(QString::fromLatin1(out, n), expected);
     }
@@ -175,12 +247,13 @@ private Q_SLOTS:
         for (int i = 0; i < 20000; ++i) {
             const double value = mantissa(random) * std::pow(10.0, magnitude(random));
             const int decimals = decimalCount(random);
-            char out[64];
+            char out[FormatFixedMaxLength];
             const int n = FormatFixed(value, decimals, '.', out);
             const std::string text(out, size_t(n));
             const std::regex& shape = shapes[size_t(decimals)];
             QVERIFY2(std::regex_match(text, shape), text.c_str());
-            const double back = std::strtod(text.c_str(), nullptr);
+            double back = 0;
+            std::from_chars(text.data(), text.data() + text.size(), back); // not the C library's locale
             const double tolerance = 0.5 * std::pow(10.0, -decimals) +
                                      2 * std::nextafter(std::fabs(value), INFINITY) - 2 * std::fabs(value);
             QVERIFY2(std::fabs(back - value) <= tolerance * (1 + 1e-12),

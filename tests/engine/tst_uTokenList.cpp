@@ -27,6 +27,16 @@ private Q_SLOTS:
         QTest::newRow("blanks_kept_untrimmed")
             << QStringLiteral(" a ; b") << QStringList{QStringLiteral(" a "), QStringLiteral(" b")}
             << QStringLiteral(" a ; b");
+        QTest::newRow("braced_value_kept_whole")
+            << QStringLiteral("A=1;PWD={x;y}}z};B=2")
+            << QStringList{QStringLiteral("A=1"), QStringLiteral("PWD={x;y}}z}"), QStringLiteral("B=2")}
+            << QStringLiteral("A=1;PWD={x;y}}z};B=2");
+        QTest::newRow("unclosed_brace_runs_to_the_end")
+            << QStringLiteral("PWD={x;y") << QStringList{QStringLiteral("PWD={x;y")}
+            << QStringLiteral("PWD={x;y");
+        QTest::newRow("brace_not_right_after_equals_splits")
+            << QStringLiteral("PWD= {x;y}") << QStringList{QStringLiteral("PWD= {x"), QStringLiteral("y}")}
+            << QStringLiteral("PWD= {x;y}");
     }
     void splitAndJoin() {
         QFETCH(QString, text);
