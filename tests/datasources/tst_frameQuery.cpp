@@ -133,6 +133,7 @@ private Q_SLOTS:
     void connectThroughChooser();
     void reconnectOnOtherPageRestoresConnectionAndQuery();
     void fetchStoresRowsAndQuery();
+    void reloadedComparisonFetchesWithoutConnect();
     void fetchFromServerDatabases_data();
     void fetchFromServerDatabases();
     void fetchFailureKeepsSetting_data();
@@ -313,6 +314,29 @@ void tst_frameQuery::fetchStoresRowsAndQuery() {
     // Fetch changes neither the buttons nor the status.
     QVERIFY(page->btnfetch->isEnabled());
     QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
+}
+
+void tst_frameQuery::reloadedComparisonFetchesWithoutConnect() {
+    TempSqliteFile db;
+    QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT)"),
+                      QStringLiteral("INSERT INTO t VALUES (1, 'one'), (2, 'two')")}),
+             QString());
+    auto page = makePage(QStringLiteral("frameQuery2"));
+    QVERIFY(page);
+    // What a reloaded saved comparison does: set the string and the SQL, then Fetch.
+    page->conADO->setConnectionString(db.connectionString());
+    QVERIFY(!page->conADO->isConnected());
+    page->setQueryText(QStringLiteral("\"select name from t\"~\"order by id\""));
+    page->btnfetchClick();
+    QVERIFY(page->conADO->isConnected());
+    QVERIFY(page->qryADO->isActive());
+    QCOMPARE(page->Results().recordCount(), 2);
+    QCOMPARE(page->QueryLines(),
+             (QStringList{QStringLiteral("select name from t"), QStringLiteral("order by id")}));
+    QVERIFY(!page->btnfetch->isEnabled());
+    QVERIFY(!page->btnQBuilder->isEnabled());
+    QCOMPARE(status(*page), QString());
+    QVERIFY(messages(m_dialogs).isEmpty());
 }
 
 void tst_frameQuery::fetchFromServerDatabases_data() {
