@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
         int platformRows = 0;
         int pageRows = 0;
         for (int round = 0; round < 3; ++round) {
+            // The page's rows of the last round go first, so the peak memory is that of one fetch.
+            page.qryADO->close();
+            QCoreApplication::processEvents();
             {
                 // The platform's copy alone.
                 QElapsedTimer clock;
@@ -121,8 +124,6 @@ int main(int argc, char** argv) {
             }
             {
                 // The page: Fetch until the grid shows the rows.
-                page.qryADO->close();
-                QCoreApplication::processEvents();
                 repaint.start(50);
                 QElapsedTimer clock;
                 clock.start();

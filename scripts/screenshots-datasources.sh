@@ -20,8 +20,11 @@ for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X${display#:}" ] && break
     sleep 0.1
 done
-# Private settings and data folders, so no user's settings are read or written.
+# Private settings and data folders, so no user's settings are read or written; the test run's ODBC data
+# sources, so the ODBC list shows some.
 home=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home"' EXIT
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+eval "$("$repo/scripts/odbc-env.sh" "$home/odbc")"
 DISPLAY=$display QT_QPA_PLATFORM=xcb AppData=$home/appdata XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     XDG_RUNTIME_DIR=$home "$tool" "$out"
