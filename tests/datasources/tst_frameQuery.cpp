@@ -131,6 +131,7 @@ private Q_SLOTS:
     void firstRunOffersNothingToFetch();
     void connectThroughChooser_data();
     void connectThroughChooser();
+    void passwordTooLongToScrambleIsNotStored();
     void reconnectOnOtherPageRestoresConnectionAndQuery();
     void fetchStoresRowsAndQuery();
     void reloadedComparisonFetchesWithoutConnect();
@@ -245,6 +246,27 @@ void tst_frameQuery::connectThroughChooser() {
     resizeOnce(*page);
     QVERIFY(!page->btnReconnect->isVisible());
     QVERIFY(messages(m_dialogs).isEmpty());
+}
+
+void tst_frameQuery::passwordTooLongToScrambleIsNotStored() {
+    TempSqliteFile db;
+    QCOMPARE(db.exec({QStringLiteral("CREATE TABLE t (id INTEGER)")}), QString());
+    auto page = makePage(QStringLiteral("frameQuery1"));
+    QVERIFY(page);
+    SetParam(QStringLiteral("Connection"), QStringLiteral("Provider=SQLite;Data Source=/earlier.db"));
+    // SQLite takes no password, so the connection opens; the password is far beyond what scrambling takes.
+    const QString longPassword(ScrambleMaxLength + 20, u'x');
+    editorAnswers(db.connectionString() + QStringLiteral(";Password=") + longPassword);
+    chooseEntry(3);
+    page->btnConnect->click();
+    QCOMPARE(status(*page), QStringLiteral("CONNECTED OK"));
+    QCOMPARE(messages(m_dialogs).size(), 1);
+    QVERIFY2(messages(m_dialogs).first().contains(QStringLiteral("too long")),
+             qPrintable(messages(m_dialogs).first()));
+    QVERIFY(!messages(m_dialogs).first().contains(longPassword));
+    // Never written in plain text: the setting keeps its former value.
+    QCOMPARE(GetParam(QStringLiteral("Connection")),
+             QStringLiteral("Provider=SQLite;Data Source=/earlier.db"));
 }
 
 void tst_frameQuery::reconnectOnOtherPageRestoresConnectionAndQuery() {
