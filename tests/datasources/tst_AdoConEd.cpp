@@ -58,6 +58,8 @@ private Q_SLOTS:
     void fieldsBuildTheString();
     void typedStringFillsFields();
     void dataLinkFolderListing();
+    void browsePicksDataLinkFile_data();
+    void browsePicksDataLinkFile();
     void startingString_data();
     void startingString();
     void testConnection_data();
@@ -198,6 +200,35 @@ void tst_AdoConEd::dataLinkFolderListing() {
     auto* links = find<QComboBox>(&form, "cboDataLinkFile");
     QCOMPARE(links->count(), 3);
     QCOMPARE(links->itemText(0), QStringLiteral("Alpha.UDL"));
+}
+
+void tst_AdoConEd::browsePicksDataLinkFile_data() {
+    QTest::addColumn<QString>("picked"); // relative to the data-link folder when it starts with "@"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("file_in_folder_shown_by_name") << "@sales.udl"
+                                                  << "sales.udl";
+    QTest::newRow("file_elsewhere_keeps_path") << "/srv/links/other.udl"
+                                               << "/srv/links/other.udl";
+    QTest::newRow("cancel_keeps_entry") << ""
+                                        << "";
+}
+
+void tst_AdoConEd::browsePicksDataLinkFile() {
+    QFETCH(QString, picked);
+    QFETCH(QString, shown);
+    TConnEditForm form;
+    form.setConnectionString(QStringLiteral("FILE NAME="));
+    if (picked.startsWith(u'@'))
+        picked = dataLinkFolder() + u'/' + picked.mid(1);
+    if (picked.isEmpty())
+        m_dialogs.answerCancel();
+    else
+        m_dialogs.answerText(picked);
+    find<QPushButton>(&form, "btnBrowse")->click();
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(m_dialogs.shown().first().text, dataLinkFolder()); // the dialog starts in the data-link folder
+    QCOMPARE(find<QComboBox>(&form, "cboDataLinkFile")->currentText(), shown);
+    QCOMPARE(form.connectionString(), picked.isEmpty() ? QString() : QStringLiteral("FILE NAME=") + picked);
 }
 
 void tst_AdoConEd::startingString_data() {

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void odbcListSortedIgnoringCase();
     void odbcNothingSelected_data();
     void odbcNothingSelected();
+    void odbcSourceThatFailsNamesIt();
     void otherWithoutChangeMakesNoAttempt();
     void otherBadStringShowsDriverMessage();
 
@@ -227,6 +228,37 @@ void tst_formDatabaseType::odbcNothingSelected() {
     QVERIFY(!connection.isConnected());
     QCOMPARE(connection.connectionString(), QString());
     QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+void tst_formDatabaseType::odbcSourceThatFailsNamesIt() {
+    RIRIVAR_REQUIRE(testsupport::odbcConfigured(), testsupport::odbcMissingReason());
+    RIRIVAR_REQUIRE(!qEnvironmentVariableIsEmpty("RIRIVAR_PG_PORT"),
+                    QStringLiteral("the run has no ririvar_pg data source"));
+    // Without a password from the environment the data source cannot log in, and the login is cancelled.
+    const QByteArray password = qgetenv("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
+    AdoConnection connection;
+    connection.setLoginPromptHandler([](const LoginRequest&) { return std::optional<LoginAnswer>(); });
+    TfrmDatabaseType chooser;
+    chooser.setTargetConnection(&connection);
+    chooser.show();
+    whenShown(QStringLiteral("frmODBCConnect"), [](QWidget* dialog) {
+        auto* list = child<QListWidget>(dialog, "lbxODBCSources");
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("ririvar_pg"), Qt::MatchExactly);
+        if (!found.isEmpty())
+            found.first()->setSelected(true);
+        child<QPushButton>(dialog, "btnConnect")->click();
+    });
+    entry(chooser, 2)->click();
+    if (!password.isNull())
+        qputenv("PGPASSWORD", password);
+    QVERIFY(chooser.isVisible());
+    QVERIFY(!connection.isConnected());
+    QCOMPARE(connection.connectionString(),
+             TfrmDatabaseType::OdbcConnectionString(QStringLiteral("ririvar_pg")));
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY2(m_dialogs.texts().first().startsWith(QStringLiteral("Failed to open ririvar_pg : ")),
+             qPrintable(m_dialogs.texts().first()));
 }
 
 void tst_formDatabaseType::otherWithoutChangeMakesNoAttempt() {
