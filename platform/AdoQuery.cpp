@@ -11,6 +11,7 @@
 #include "SqlDialect.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -337,7 +338,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportCopyProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows, cancelFlag);
             step();
         }
         return rows;
@@ -436,7 +437,7 @@ public:
             }
             table.loadEndRow();
             ++rows;
-            reportCopyProgress(rowsRead, rows);
+            reportCopyProgress(rowsRead, rows, cancelFlag);
         }
         if (m_query.lastError().isValid())
             throw ERirivarError(m_query.lastError().text());
@@ -528,6 +529,8 @@ AdoQuery::AdoQuery(QObject* parent)
     : QObject(parent) {}
 
 AdoQuery::~AdoQuery() {
+    // Receivers of activeChanged may be the owner that is being destroyed.
+    blockSignals(true);
     close();
     if (m_connection)
         m_connection->detach(this);
@@ -563,6 +566,29 @@ void AdoQuery::setActive(bool on) {
 void AdoQuery::open() {
     if (isActive())
         return;
+    std::unique_ptr<Cursor> cursor = execute();
+    // Column names stay as the database gives them, repeated names included: the comparison's pairing by
+    // name decides what a repeated name means.
+    m_fields = cursor->fields();
+    m_cursor = std::move(cursor);
+    Q_EMIT activeChanged(true);
+}
+
+void AdoQuery::reopenReleased() {
+    std::unique_ptr<Cursor> cursor = execute();
+    m_fields = cursor->fields();
+    m_cursor = std::move(cursor);
+    m_released = false;
+}
+
+void AdoQuery::releaseResult() {
+    if (!m_cursor)
+        return;
+    m_cursor.reset();
+    m_released = true;
+}
+
+std::unique_ptr<AdoQuery::Cursor> AdoQuery::execute() {
     if (!m_connection)
         throw ERirivarError(QStringLiteral("The query has no connection"));
     if (!m_connection->isConnected())
@@ -598,18 +624,21 @@ void AdoQuery::open() {
     } else {
         cursor = std::make_unique<SqlQueryCursor>(db, sql);
     }
-    // Column names stay as the database gives them, repeated names included: the comparison's pairing by
-    // name decides what a repeated name means.
-    m_fields = cursor->fields();
-    m_cursor = std::move(cursor);
+    return cursor;
 }
 
 void AdoQuery::close() {
+    const bool wasActive = isActive();
     m_cursor.reset();
+    m_released = false;
     m_fields.clear();
+    if (wasActive)
+        Q_EMIT activeChanged(false);
 }
 
 bool AdoQuery::next() {
+    if (m_released)
+        reopenReleased();
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
     return m_cursor->next();
@@ -619,9 +648,16 @@ QVariant AdoQuery::value(int field) const {
     return m_cursor ? m_cursor->value(field) : QVariant();
 }
 
-void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead) {
+void AdoQuery::copyTo(ResultTable& table, std::atomic<qint64>* rowsRead, const std::atomic<bool>* cancel) {
+    if (m_released)
+        reopenReleased();
     if (!m_cursor)
         throw ERirivarError(QStringLiteral("The query is not open"));
+    m_cursor->cancelFlag = cancel;
+    const auto forgetFlag = qScopeGuard([this] {
+        if (m_cursor)
+            m_cursor->cancelFlag = nullptr;
+    });
     for (;;) {
         if (rowsRead)
             rowsRead->store(0, std::memory_order_relaxed);

@@ -56,8 +56,14 @@ public:
     void setProgramStatement(bool on) { m_programStatement = on; }
     //! Releases the result.
     void close();
-    //! Whether the query is open.
-    [[nodiscard]] bool isActive() const { return m_cursor != nullptr; }
+    //! Whether the query is open (also after releaseResult()).
+    [[nodiscard]] bool isActive() const { return m_cursor != nullptr || m_released; }
+    //! Frees the driver's cursor (its memory and its hold on the connection) while the query stays open
+    //! with its fields: for a result that was copied into a result table and is read from there. A later
+    //! next() or copyTo() runs the statement again. Nothing happens when the query is closed.
+    void releaseResult();
+    //! Whether the driver's cursor was freed by releaseResult() (the query still open).
+    [[nodiscard]] bool resultReleased() const { return m_released; }
     //! open() for true, close() for false.
     void setActive(bool on);
 
@@ -78,7 +84,14 @@ public:
     //! and again if the copy starts over (a column turned out to need text). Another thread may read it
     //! while the copy runs, to show progress; it must outlive the call. After a failed copy it holds the
     //! rows read before the fault.
-    void copyTo(ResultTable& table, std::atomic<qint64>* rowsRead = nullptr);
+    //!
+    //! With cancel, the copy ends with ERirivarError(copyCancelledMessage) when the flag is found raised
+    //! (it is read every copyProgressStep rows); the table is then closed. Another thread may raise it.
+    void copyTo(ResultTable& table, std::atomic<qint64>* rowsRead = nullptr,
+                const std::atomic<bool>* cancel = nullptr);
+
+    //! The message of a copy ended by its cancel flag.
+    static constexpr const char* copyCancelledMessage = "The fetch was cancelled";
 
     //! How many rows copyTo() reads between two updates of its rows-read counter.
     static constexpr qint64 copyProgressStep = 4096;
@@ -88,7 +101,16 @@ public:
 
     class Cursor; //!< the driver-specific result reader (internal)
 
+Q_SIGNALS:
+    //! The query was opened or closed (not sent while the query is destroyed).
+    void activeChanged(bool active);
+
 private:
+    //! Runs the SQL and returns the driver's cursor on its result.
+    std::unique_ptr<Cursor> execute();
+    //! Runs the statement again after releaseResult().
+    void reopenReleased();
+
     friend class AdoConnection;
     QString sqlText() const;
 
@@ -98,4 +120,5 @@ private:
     std::unique_ptr<Cursor> m_cursor;      //!< open result, or null
     qsizetype m_copiedRows = 0;            //!< rows of the last copy
     bool m_programStatement = false;       //!< the SQL is the program's own: no statement check
+    bool m_released = false;               //!< open, with the driver's cursor freed (releaseResult)
 };

@@ -400,7 +400,7 @@ qsizetype PostgresCursor::copyRows(ResultTable& table, const QList<FieldDef>& de
         }
         table.loadEndRow();
         ++rows;
-        reportCopyProgress(rowsRead, rows);
+        reportCopyProgress(rowsRead, rows, cancelFlag);
         row = fetch();
     }
     m_row = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AdoQuery.h"
+#include "ERirivar.h"
 #include "FieldKind.h"
 #include "ResultTable.h"
 
@@ -27,6 +28,10 @@ public:
     //! Frees the connection for another statement while this result stays readable (readers that hold the
     //! connection until their last row read the rest ahead).
     virtual void releaseConnection() {}
+
+    //! Set by AdoQuery::copyTo for the length of a copy: when it becomes true the copy stops (it is read
+    //! every copyProgressStep rows, from the copying thread).
+    const std::atomic<bool>* cancelFlag = nullptr;
 };
 
 //! Raised inside a copy when a column holds a value its kind cannot take exactly (text in an INTEGER or
@@ -37,9 +42,15 @@ struct DemoteToText {
 };
 
 //! Stores the rows copied so far every copyProgressStep rows: one well-predicted test per row on the hot
-//! path, and a relaxed store (a plain move on common processors) for the thread that shows progress.
-inline void reportCopyProgress(std::atomic<qint64>* rowsRead, qsizetype rows) {
+//! path, and a relaxed store (a plain move on common processors) for the thread that shows progress. At
+//! the same points a raised cancel flag ends the copy with AdoQuery::copyCancelledMessage.
+inline void reportCopyProgress(std::atomic<qint64>* rowsRead, qsizetype rows,
+                               const std::atomic<bool>* cancel) {
     static_assert((AdoQuery::copyProgressStep & (AdoQuery::copyProgressStep - 1)) == 0);
-    if ((rows & (AdoQuery::copyProgressStep - 1)) == 0 && rowsRead)
-        rowsRead->store(rows, std::memory_order_relaxed);
+    if ((rows & (AdoQuery::copyProgressStep - 1)) == 0) {
+        if (rowsRead)
+            rowsRead->store(rows, std::memory_order_relaxed);
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw ERirivarError(QString::fromLatin1(AdoQuery::copyCancelledMessage));
+    }
 }

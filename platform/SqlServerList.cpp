@@ -4,6 +4,7 @@
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "ERirivar.h"
+#include "OdbcDataSources.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -94,4 +95,23 @@ QStringList sqlServerDatabases(AdoConnection& connection) {
     while (query.next())
         names << query.value(0).toString();
     return names;
+}
+
+bool FreeTdsSqlServerCatalog::canListServers() const {
+    return !odbcDriverLibrary(QStringLiteral("FreeTDS")).isEmpty();
+}
+
+namespace {
+SqlServerCatalog* installedCatalog = nullptr;
+} // namespace
+
+SqlServerCatalog& sqlServerCatalog() {
+    static FreeTdsSqlServerCatalog programCatalog;
+    return installedCatalog ? *installedCatalog : programCatalog;
+}
+
+SqlServerCatalog* setSqlServerCatalog(SqlServerCatalog* catalog) {
+    SqlServerCatalog* previous = installedCatalog;
+    installedCatalog = catalog;
+    return previous;
 }
