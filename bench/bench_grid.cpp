@@ -101,24 +101,47 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         paintPage();
     });
-    const bool onLast = view.currentIndex().row() == rows - 1 && view.rowAt(view.viewport()->height() - 1) == rows - 1;
+    // The adapter's share: what a page asks of the model (text, alignment, both colours of every cell), and
+    // the jump without painting.
+    const double readsMs = median(9, [&] {
+        const int top = view.rowAt(0);
+        for (int r = top; r < top + visibleRows && r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                for (int role : {int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(Qt::ForegroundRole),
+                                 int(Qt::BackgroundRole)})
+                    (void)model.index(r, c).data(role);
+    });
+    const double jumpOnlyMs = median(5, [&] {
+        table.first();
+        table.last();
+        QApplication::processEvents();
+    });
+    const bool onLast =
+        view.currentIndex().row() == rows - 1 && view.rowAt(view.viewport()->height() - 1) == rows - 1;
     timer.restart();
     table.setIndexFieldNames(QStringLiteral("name"));
     QApplication::processEvents();
     paintPage();
     const double sortMs = ms(timer);
-    table.setOnFilterRecord([](const ResultTable& t, int storageRow) { return t.asInteger(storageRow, 6) != 0; });
+    table.setOnFilterRecord(
+        [](const ResultTable& t, int storageRow) { return t.asInteger(storageRow, 6) != 0; });
     timer.restart();
     table.setFiltered(true);
     QApplication::processEvents();
     paintPage();
     const double filterMs = ms(timer);
 
-    std::printf("grid adapter: %d rows x %d columns, %d rows per page\n", rows, model.columnCount(), visibleRows);
+    std::printf("grid adapter: %d rows x %d columns, %d rows per page\n", rows, model.columnCount(),
+                visibleRows);
     std::printf("load table                %9.1f ms (outside the timed figures)\n", loadMs);
     std::printf("paint one page            %9.2f ms (median of 9)\n", pageMs);
+    std::printf(
+        "  of which the model reads %7.2f ms (median of 9; text, alignment and colours of every cell)\n",
+        readsMs);
     std::printf("jump to last row + paint  %9.2f ms (median of 5; view on the last row: %s)\n", jumpMs,
                 onLast ? "yes" : "NO");
+    std::printf("  of which the jump       %9.2f ms (first row, then last: cursor moves, view follows)\n",
+                jumpOnlyMs);
     std::printf("sort by name + paint      %9.1f ms\n", sortMs);
     std::printf("filter half out + paint   %9.1f ms (%d rows visible)\n", filterMs, model.rowCount());
     return onLast ? 0 : 1;
