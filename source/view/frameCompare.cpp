@@ -460,6 +460,11 @@ void TframCompare::SetSources(const ResultTable* left, const ResultTable* right)
     RightQuery = right;
 }
 
+bool TframCompare::IsSideBySideVisible() const {
+    const auto* stack = static_cast<const QStackedLayout*>(pnlSideBySide->parentWidget()->layout());
+    return stack->currentWidget() == pnlSideBySide;
+}
+
 void TframCompare::SetSideBySideVisible(bool visible) {
     auto* stack = static_cast<QStackedLayout*>(pnlSideBySide->parentWidget()->layout());
     stack->setCurrentWidget(visible ? pnlSideBySide : static_cast<QWidget*>(lblLeftWarn));

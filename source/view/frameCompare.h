@@ -39,6 +39,8 @@ public:
     bool RunComparison();
     //! Shows or hides the grids; lblLeftWarn shows while they are hidden.
     void SetSideBySideVisible(bool visible);
+    //! Whether the grids (not lblLeftWarn) are the panel shown.
+    [[nodiscard]] bool IsSideBySideVisible() const;
 
     //! The comparer (options, answers).
     [[nodiscard]] TComparer& comparer() { return *Comparer; }
