@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstring>
 
 namespace keycodec {
 
@@ -125,11 +126,62 @@ void appendEscaped(QString& out, const QString& value);
 [[nodiscard]] QStringList splitKeyText(const QString& key);
 //! The bytes a value is matched by when letter case is ignored.
 [[nodiscard]] QByteArray foldedUtf8(const char* p, quint32 n);
-//! Hash of a key encoding with every value case-folded: equal for keys equal ignoring letter case.
-[[nodiscard]] quint64 foldedKeyHash(const char* p, quint32 bytes);
-//! Whether two values are equal ignoring letter case.
-[[nodiscard]] bool valuesEqualFolded(const char* a, quint32 an, const char* b, quint32 bn);
-//! Whether two key encodings are equal ignoring letter case, value by value.
-[[nodiscard]] bool keysEqualFolded(const char* a, quint32 an, const char* b, quint32 bn);
+// Hashing and equality run once per row and per probe: inline, with the ASCII case handled in place.
+
+// Hash of a key encoding with every value case-folded: equal for keys that are equal ignoring letter case.
+inline quint64 foldedKeyHash(const char* p, quint32 bytes) {
+    quint64 h = fnvOffset;
+    forEachValue(p, bytes, [&h](const char* v, quint32 n) {
+        if (isAscii(v, n)) {
+            for (quint32 i = 0; i < n; ++i) {
+                quint8 c = quint8(v[i]);
+                if (c >= 'A' && c <= 'Z')
+                    c += 32;
+                h = (h ^ c) * fnvPrime;
+            }
+        } else {
+            const QByteArray f = foldedUtf8(v, n);
+            for (char c : f)
+                h = (h ^ quint8(c)) * fnvPrime;
+        }
+        h = (h ^ 0x1FF) * fnvPrime; // end of value: no byte has this value
+    });
+    return finalMix(h);
+}
+
+inline bool valuesEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
+    if (isAscii(a, an) && isAscii(b, bn)) {
+        if (an != bn)
+            return false;
+        for (quint32 i = 0; i < an; ++i) {
+            quint8 x = quint8(a[i]), y = quint8(b[i]);
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+    return foldedUtf8(a, an) == foldedUtf8(b, bn);
+}
+
+inline bool keysEqualFolded(const char* a, quint32 an, const char* b, quint32 bn) {
+    if (an == bn && (an == 0 || std::memcmp(a, b, an) == 0))
+        return true;
+    const char* ae = a + an;
+    const char* be = b + bn;
+    while (a < ae && b < be) {
+        quint32 x = 0, y = 0;
+        a = readVarint(a, x);
+        b = readVarint(b, y);
+        if (!valuesEqualFolded(a, x, b, y))
+            return false;
+        a += x;
+        b += y;
+    }
+    return a == ae && b == be;
+}
 
 } // namespace keycodec

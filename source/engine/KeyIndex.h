@@ -26,11 +26,9 @@ public:
         return capacity;
     }
 
-    //! Fetches the bucket of a hash ahead of its use (look-ups are random).
-    void prefetch(quint64 hash) const {
-        if (!m_buckets.empty())
-            __builtin_prefetch(&m_buckets[size_t(hash) & (m_buckets.size() - 1)]);
-    }
+    //! Fetches the bucket of a hash ahead of its use (look-ups are random). A prefetch never faults, so there
+    //! is no test for an empty index (with one, GCC drops the prefetch).
+    void prefetch(quint64 hash) const { __builtin_prefetch(&m_buckets[size_t(hash) & (m_buckets.size() - 1)]); }
 
     //! The entry filed under this hash for which same(entry) holds, or -1.
     template <typename Same> [[nodiscard]] int find(quint64 hash, Same&& same) const {

@@ -194,75 +194,7 @@ void appendValueText(std::string& out, const ColumnReader& c, int row, const TCo
 }
 
 // Appends one value as varint length + comparison text to an arena, writing in place for the common kinds.
-void encodeValue(ByteArena& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
-    if (c.isNull(row)) {
-        *out.reserve(1) = 0;
-        out.commit(1);
-        return;
-    }
-    const bool foldBeyondAscii = p.caseInsensitive && c.storage == FieldStorage::Text &&
-                                 !isAscii(c.bytes + c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
-    if (c.storage == FieldStorage::Text && c.rule != ValueRule::Number && !foldBeyondAscii) {
-        const quint32 a = c.offsets[row];
-        const quint32 n = c.offsets[row + 1] - a;
-        const int lengthBytes = varintBytes(n);
-        char* dst = out.reserve(size_t(n) + 5);
-        char* text = dst + lengthBytes;
-        if (n)
-            std::memcpy(text, c.bytes + a, n);
-        quint32 len = n;
-        if (p.caseInsensitive)
-            for (quint32 i = 0; i < len; ++i)
-                if (text[i] >= 'a' && text[i] <= 'z')
-                    text[i] = char(text[i] - 32);
-        if (p.ignoreWhiteSpace && len) {
-            thread_local std::string scratch;
-            scratch.assign(text, len);
-            normaliseWhiteSpace(scratch, 0);
-            len = quint32(scratch.size());
-            std::memcpy(text, scratch.data(), len);
-        }
-        const int used = varintBytes(len);
-        if (used < lengthBytes)
-            std::memmove(dst + used, text, len);
-        writeVarint(dst, len);
-        out.commit(size_t(used) + len);
-        return;
-    }
-    if (isIntegerKind(c.kind) && c.rule == ValueRule::OwnKind) {
-        char* dst = out.reserve(32);
-        qint64 v = c.ints[row];
-        char buf[24];
-        char* end = buf + sizeof buf;
-        char* q = end;
-        quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
-        do {
-            *--q = char('0' + u % 10);
-            u /= 10;
-        } while (u);
-        while (end - q < 8)
-            *--q = '0';
-        if (v < 0)
-            *--q = '-';
-        const int n = int(end - q);
-        dst[0] = char(n);
-        std::memcpy(dst + 1, q, size_t(n));
-        out.commit(size_t(n) + 1);
-        return;
-    }
-    if (isFloatKind(c.kind) && p.asciiSeparator) {
-        char* dst = out.reserve(FormatFixedMaxLength + 2);
-        const int n = FormatFixed(c.floats[row], p.decimals, p.separator, dst + 1);
-        if (n >= 0x80) { // a huge value: its length takes two bytes
-            std::memmove(dst + 2, dst + 1, size_t(n));
-            writeVarint(dst, quint32(n));
-            out.commit(size_t(n) + 2);
-            return;
-        }
-        dst[0] = char(n);
-        out.commit(size_t(n) + 1);
-        return;
-    }
+void encodeValueText(ByteArena& out, const ColumnReader& c, int row, const TComparer::Prepared& p) {
     thread_local std::string text;
     text.clear();
     appendValueText(text, c, row, p);
