@@ -317,7 +317,7 @@ void TComparer::rebuildIndex(size_t capacity) {
 }
 
 int TComparer::insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created) {
-    if ((m_slots.size() + 1) * 2 > m_index.capacity())
+    if (!KeyIndex::fits(m_slots.size() + 1, m_index.capacity()))
         rebuildIndex(std::max<size_t>(m_index.capacity() * 2, 1024));
     const int found = m_index.findOrInsert(hash, int(m_slots.size()),
                                            [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
@@ -403,7 +403,7 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
 }
 
 void TComparer::reserveIndex(size_t keys) {
-    if (keys * 2 <= m_index.capacity())
+    if (KeyIndex::fits(keys, m_index.capacity()))
         return;
     m_slots.reserve(keys + keys / 8 + 16); // room for some keys found on one side only
     rebuildIndex(KeyIndex::capacityFor(keys, 1024));
