@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # Benchmark of ririvar-cli against the floor (the sqlite3 shell reading both tables), sqldiff and the pandas
 # peer, on the generated pairs of 100,000 and 1,000,000 rows. Prints one table: median wall time of 3 runs,
-# peak memory, and ririvar-cli's time as a ratio of each peer's; then ririvar-cli's phase timings.
+# peak memory, and ririvar-cli's time as a ratio of each peer's; then where ririvar-cli's time and memory go
+# (fetch, key search, lines, matching, counting; bytes per row of each table and comparer structure; peak
+# memory after the fetch and after the comparison, from its --timings).
 # Checks ririvar-cli's four counts against expected.json (exit 1 on a mismatch).
-#   bench/run-cli.sh BUILD_DIR [N...]        (default N: 100000 1000000)
+#   bench/run-cli.sh [--10m] BUILD_DIR [N...]   (default N: 100000 1000000)
+# --10m adds N = 10,000,000 (about 1 GB per database plus its CSV; generated once, which takes a while).
 # Data: BUILD_DIR/benchdata/N from bench/gen.py, made by bench/bench-data.sh only when missing. The pandas peer
 # is bench/diff_pandas.py.
 set -euo pipefail
+ten_million=false
+if [ "${1:-}" = "--10m" ]; then
+    ten_million=true
+    shift
+fi
 build=${1:-build}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
+if $ten_million; then
+    sizes+=(10000000)
+fi
 
 cli="$build/app/ririvar-cli"
 pandas_peer=${RIRIVAR_BENCH_PANDAS:-$(cd "$(dirname "$0")" && pwd)/diff_pandas.py}
@@ -64,6 +75,10 @@ for n in sizes:
         "pandas": ["/usr/bin/python3", pandas_peer, "--decimals", "4", left, right],
         "ririvar-cli": cli_cmd,
     }
+    if int(n) >= 10_000_000:
+        # pandas holds both frames and their merge: about 14 GB at this size, more than the machine can spare.
+        del tools["pandas"]
+        print(f"N={n}: pandas left out (it would need about 14 GB)", file=sys.stderr)
     results = {}
     for name, cmd in tools.items():
         wall, peak, p = measure(cmd)
@@ -84,7 +99,7 @@ for n in sizes:
                 print(f"N={n}: ririvar-cli counts match expected.json: {summary[-1]}", file=sys.stderr)
             t = subprocess.run(cli_cmd + ["--timings"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True)
-            phases[n] = [l for l in t.stderr.splitlines() if l.startswith("timing")]
+            phases[n] = [l for l in t.stderr.splitlines() if l.startswith(("timing", "memory"))]
     cli_wall = results["ririvar-cli"][0]
     for name, (wall, peak) in results.items():
         ratio = "" if name == "ririvar-cli" else f"{cli_wall / wall:6.2f}x"
@@ -95,7 +110,7 @@ print(f"{'N':>9}  {'program':<20} {'median s':>9} {'peak MB':>9}  ririvar-cli / 
 for n, name, wall, peak, ratio in rows:
     print(f"{int(n):>9}  {name:<20} {wall:9.3f} {peak:9.1f}  {ratio}")
 for n, lines in phases.items():
-    print(f"\nririvar-cli phases, N={n}:")
+    print(f"\nririvar-cli time and memory, N={n} (lines 'timing  ...' are steps of compare):")
     for l in lines:
         print("  " + l)
 sys.exit(1 if failed else 0)

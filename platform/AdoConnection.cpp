@@ -110,8 +110,10 @@ void AdoConnection::secureSession(const QSqlDatabase& db, const ConnectionTarget
         if (!pragma.exec(QStringLiteral("PRAGMA query_only = 1")))
             fail(QStringLiteral("Cannot make the SQLite connection read-only: ") +
                  errorText(pragma.lastError()));
-        // Reading through a memory map saves a copy of every page; the file is only read.
-        pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        // Pages are read into SQLite's small page cache, not through a memory map of the file: a mapped file
+        // stays resident while the rows are copied, which doubles the memory a comparison of large files takes
+        // and gained nothing measurable in the fetch.
+        pragma.exec(QStringLiteral("PRAGMA mmap_size=0"));
     } else if (target.qtDriver == QLatin1StringView("QPSQL") && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
         // libpq would print notices on standard error; they go to the notice handler instead.
         PQsetNoticeProcessor(*static_cast<PGconn* const*>(handle.data()), &AdoConnection::receiveNotice,

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -173,11 +174,16 @@ int runCli(const QStringList& arguments) {
         };
         comparison.fetch(sides, tick, times);
         endProgressLine();
+        const qint64 peakAfterFetch = timings ? peakResidentBytes() : 0;
 
         phase.restart();
         comparison.checkPairing();
-        comparison.compare();
+        PhaseTimes steps;
+        comparison.compare(steps);
         times.add(QStringLiteral("compare"), phase.nsecsElapsed() / 1e6);
+        times.phases.append(steps.phases);
+        times.bytes = steps.bytes;
+        const qint64 peakAfterCompare = timings ? peakResidentBytes() : 0;
 
         phase.restart();
         const ComparisonReport report = comparison.report(sides);
@@ -196,6 +202,19 @@ int runCli(const QStringList& arguments) {
             times.add(QStringLiteral("total"), total.nsecsElapsed() / 1e6);
             for (const auto& [name, ms] : times.phases)
                 std::fprintf(stderr, "timing %-24s %9.1f ms\n", qPrintable(name + QLatin1Char(':')), ms);
+            // Bytes per row count the rows of both sides (each side's own structures: that side's rows).
+            const qint64 leftRows = std::max<qint64>(comparison.leftRows(), 1);
+            const qint64 rightRows = std::max<qint64>(comparison.rightRows(), 1);
+            for (const auto& [name, bytes] : times.bytes) {
+                const qint64 rows = name.startsWith(QLatin1String("left"))    ? leftRows
+                                    : name.startsWith(QLatin1String("right")) ? rightRows
+                                                                              : leftRows + rightRows;
+                std::fprintf(stderr, "memory %-24s %9.1f MB %7.1f bytes/row\n", qPrintable(name + QLatin1Char(':')),
+                             bytes / 1048576.0, double(bytes) / double(rows));
+            }
+            std::fprintf(stderr, "memory %-24s %9.1f MB\n", "peak after fetch:", peakAfterFetch / 1048576.0);
+            std::fprintf(stderr, "memory %-24s %9.1f MB\n", "peak after compare:", peakAfterCompare / 1048576.0);
+            std::fprintf(stderr, "memory %-24s %9.1f MB\n", "peak at the end:", peakResidentBytes() / 1048576.0);
         }
         // With the report in a file, scripts still find the counts as the last line of standard error.
         if (destination.isFile())

@@ -12,6 +12,7 @@
 #include "uQueryText.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <atomic>
 #include <chrono>
@@ -278,11 +279,41 @@ void HeadlessComparison::fetch(const ComparisonSides& sides,
     }
 }
 
-void HeadlessComparison::compare() {
+qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+qint64 storedBytes(const ResultTable& table) {
+    qint64 bytes = 0;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        bytes += qint64(table.integerColumn(f).capacity() * sizeof(qint64));
+        bytes += qint64(table.floatColumn(f).capacity() * sizeof(double));
+        bytes += qint64(table.textArena(f).capacity());
+        bytes += qint64(table.textOffsets(f).capacity() * sizeof(quint32));
+        bytes += qint64(table.nullBitmap(f).capacity() * sizeof(quint64));
+    }
+    return bytes;
+}
+
+void HeadlessComparison::compare(PhaseTimes& times) {
     // Display formats as the comparison view sets them.
     ApplyDisplayFormats(m_left, m_comparer.Options);
     ApplyDisplayFormats(m_right, m_comparer.Options);
     m_comparer.CompareTables(&m_left, &m_right, m_options.matchByName);
+    const TCompareCost& cost = m_comparer.LastCost;
+    times.add(QStringLiteral("  key search"), cost.keySearchMs);
+    times.add(QStringLiteral("  lines"), cost.linesMs);
+    times.add(QStringLiteral("  matching"), cost.matchingMs);
+    times.bytes.append({QStringLiteral("left table"), storedBytes(m_left)});
+    times.bytes.append({QStringLiteral("right table"), storedBytes(m_right)});
+    times.bytes.append(cost.bytes);
 
     m_keyColumns.clear();
     m_dataColumns.clear();

@@ -50,11 +50,17 @@ struct FetchProgress {
     double rightSeconds = 0; //!< time spent on the right side so far
 };
 
-//! Elapsed milliseconds per phase, for --timings.
+//! Elapsed milliseconds per phase and bytes per structure, for --timings.
 struct PhaseTimes {
     QList<QPair<QString, double>> phases; //!< phase name, milliseconds
+    QList<QPair<QString, qint64>> bytes;  //!< structure name, bytes allocated
     void add(const QString& name, double ms) { phases.append({name, ms}); }
 };
+
+//! Peak resident memory of this process so far in bytes (0 where the system does not say).
+[[nodiscard]] qint64 peakResidentBytes();
+//! Bytes a result table's stored values take (values, text offsets, null bits), as allocated.
+[[nodiscard]] qint64 storedBytes(const ResultTable& table);
 
 //! Fetches and compares two query results and describes the outcome.
 class HeadlessComparison {
@@ -72,8 +78,12 @@ public:
     void fetch(const ComparisonSides& sides, const std::function<void(const FetchProgress&)>& tick,
                PhaseTimes& times);
 
-    //! Runs the comparison (CompareTables) on the fetched tables after setting their display formats.
-    void compare();
+    //! Runs the comparison (CompareTables) on the fetched tables after setting their display formats; the
+    //! comparer's steps and structures go into times.
+    void compare(PhaseTimes& times);
+    //! Rows fetched per side.
+    [[nodiscard]] qint64 leftRows() const { return m_left.storageRowCount(); }
+    [[nodiscard]] qint64 rightRows() const { return m_right.storageRowCount(); }
 
     //! Counts, column pairing and per-column difference counts.
     [[nodiscard]] ComparisonReport report(const ComparisonSides& sides) const;

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] const char* data() const { return m_data; }
     //! Bytes written.
     [[nodiscard]] size_t size() const { return m_size; }
+    //! Bytes allocated.
+    [[nodiscard]] size_t capacity() const { return m_capacity; }
     //! Forgets the bytes and releases the memory.
     void release() { ByteArena().swap(*this); }
     //! Forgets the bytes, keeping the memory.

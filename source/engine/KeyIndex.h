@@ -14,14 +14,18 @@ public:
     //! Frees the buckets.
     void clear() { std::vector<quint64>().swap(m_buckets); }
     [[nodiscard]] bool empty() const { return m_buckets.empty(); }
-    //! Number of buckets; keep the entries at most half of it.
+    //! Number of buckets; keep the entries at most three quarters of it (see fits).
     [[nodiscard]] size_t capacity() const { return m_buckets.size(); }
     //! Empties the index with `capacity` buckets (a power of two).
     void reset(size_t capacity) { m_buckets.assign(capacity, 0); }
-    //! The smallest power of two (at least `minimum`) that keeps `entries` at half load or less.
+    //! Whether `entries` stay within the load the probe loop is sized for: three quarters of the buckets.
+    //! Powers of two put the actual load of a reserved index between 3/8 and 3/4; a half-load bound would
+    //! leave it as low as 1/4 (a third of the buckets of ten million keys unused).
+    [[nodiscard]] static bool fits(size_t entries, size_t capacity) { return entries * 4 <= capacity * 3; }
+    //! The smallest power of two (at least `minimum`) that keeps `entries` within fits().
     [[nodiscard]] static size_t capacityFor(size_t entries, size_t minimum) {
         size_t capacity = minimum;
-        while (capacity < entries * 2)
+        while (!fits(entries, capacity))
             capacity <<= 1;
         return capacity;
     }
@@ -38,7 +42,7 @@ public:
     }
 
     //! As find; when no entry matches, files `entry` under the hash and returns -1. The index must have a free
-    //! bucket (callers grow it before the load passes one half).
+    //! bucket (callers grow it before the load passes fits()).
     template <typename Same> int findOrInsert(quint64 hash, int entry, Same&& same) {
         return probe(hash, same,
                      [this, hash, entry](size_t free) { m_buckets[free] = bucketOf(hash, entry); });

@@ -7,6 +7,7 @@
 #include "ResultTable.h"
 #include "ValueText.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -316,7 +317,7 @@ void TComparer::rebuildIndex(size_t capacity) {
 }
 
 int TComparer::insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created) {
-    if ((m_slots.size() + 1) * 2 > m_index.capacity())
+    if (!KeyIndex::fits(m_slots.size() + 1, m_index.capacity()))
         rebuildIndex(std::max<size_t>(m_index.capacity() * 2, 1024));
     const int found = m_index.findOrInsert(hash, int(m_slots.size()),
                                            [&](int slot) { return slotHasKey(slot, hash, key, keyBytes); });
@@ -402,7 +403,7 @@ void TComparer::indexLines(bool isRight, const std::vector<quint64>& hashes) {
 }
 
 void TComparer::reserveIndex(size_t keys) {
-    if (keys * 2 <= m_index.capacity())
+    if (KeyIndex::fits(keys, m_index.capacity()))
         return;
     m_slots.reserve(keys + keys / 8 + 16); // room for some keys found on one side only
     rebuildIndex(KeyIndex::capacityFor(keys, 1024));
@@ -527,6 +528,9 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
     ScanScope leftScope(left);
     ScanScope rightScope(right);
     std::exception_ptr error;
+    LastCost = TCompareCost();
+    QElapsedTimer step;
+    step.start();
     try {
         if (left && right) {
             MapFields(*left, *right, matchByName);
@@ -535,6 +539,7 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
                 if (FieldMap[p] >= 0)
                     m_rules[size_t(p)] = PairRule(left->fieldKind(p), right->fieldKind(FieldMap[p]));
             FindKeyCount(*left);
+            LastCost.keySearchMs = step.nsecsElapsed() / 1e6;
         } else {
             // Without both tables nothing is paired: a map left over from other tables must not be used.
             FieldMap = QList<int>(left ? left->fieldCount() : 0, -1);
@@ -547,6 +552,7 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
         RightLines.clear();
         clearIndex();
         DataFieldNames.clear();
+        step.restart();
         // Both sides' lines are built at once (the right side on a worker thread when both are large): the
         // builders only read the tables' storage and write their own lines. Indexing follows, left first.
         const Prepared leftPrepared = prepare();
@@ -579,6 +585,8 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
             throw withSuffix(leftError);
         if (rightError)
             throw withSuffix(rightError);
+        LastCost.linesMs = step.nsecsElapsed() / 1e6;
+        step.restart();
         // Sized for the larger side: keys are mostly shared, and the index grows if they are not.
         reserveIndex(size_t(std::max(LeftLines.count(), RightLines.count())));
         try {
@@ -589,7 +597,12 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
         } catch (...) {
             throw withSuffix(std::current_exception());
         }
+        // The key hashes are in the slots now; their memory goes before the row states take more.
+        std::vector<quint64>().swap(leftHashes);
+        std::vector<quint64>().swap(rightHashes);
         resolveStates();
+        LastCost.matchingMs = step.nsecsElapsed() / 1e6;
+        LastCost.bytes = structureBytes();
         if (left)
             for (int p = std::max(KeyCount, 0); p < FieldMap.size(); ++p)
                 if (FieldMap[p] >= 0)
@@ -607,6 +620,20 @@ void TComparer::CompareTables(ResultTable* left, ResultTable* right, bool matchB
     leftScope.restore(error);
     if (error)
         std::rethrow_exception(error);
+}
+
+QList<QPair<QString, qint64>> TComparer::structureBytes() const {
+    QList<QPair<QString, qint64>> bytes;
+    for (const TRowLines* lines : {&LeftLines, &RightLines}) {
+        const QString side = lines == &LeftLines ? QStringLiteral("left ") : QStringLiteral("right ");
+        bytes.append({side + QStringLiteral("lines"), qint64(lines->m_lines.capacity() * sizeof(TRowLines::Line))});
+        bytes.append({side + QStringLiteral("line texts"), qint64(lines->m_arena.capacity())});
+        bytes.append({side + QStringLiteral("row maps"),
+                      qint64(lines->m_lineOfRow.capacity() * sizeof(int) + lines->m_rowState.capacity())});
+    }
+    bytes.append({QStringLiteral("key slots"), qint64(m_slots.capacity() * sizeof(Slot))});
+    bytes.append({QStringLiteral("key index"), qint64(m_index.capacity() * sizeof(quint64))});
+    return bytes;
 }
 
 // ---- questions

@@ -99,6 +99,16 @@ private:
     quint64 m_generation = 0;             //!< its generation at that time
 };
 
+//! What the last CompareTables spent: milliseconds per step and the bytes its structures hold, for the
+//! benchmarks and the command line's --timings.
+struct TCompareCost {
+    double keySearchMs = 0; //!< FindKeyCount
+    double linesMs = 0;     //!< both sides' row lines (built at the same time)
+    double matchingMs = 0;  //!< filing the lines' keys and settling the row states
+    //! Structure name and bytes allocated for it, after the comparison.
+    QList<QPair<QString, qint64>> bytes;
+};
+
 //! Compares two result tables row by row and field by field.
 class TComparer {
 public:
@@ -119,6 +129,7 @@ public:
     TRowLines LeftLines;        //!< row lines of the left table
     TRowLines RightLines;       //!< row lines of the right table
     QStringList DataFieldNames; //!< left field names of the data columns, in position order
+    TCompareCost LastCost;      //!< what the last CompareTables spent
 
     //! The whole comparison: pairs the columns and finds the key (both tables given), reads the lines of each
     //! table given, names the data columns, drops the GetRowState cache. Either table may be null. Row
@@ -211,6 +222,8 @@ private:
     void dropStaleSlots();
     void resolveStates();
     void clearIndex();
+    //! Bytes per structure of the current lines and index, for LastCost.
+    [[nodiscard]] QList<QPair<QString, qint64>> structureBytes() const;
     [[nodiscard]] int findSlot(quint64 hash, const char* key, quint32 keyBytes) const;
     [[nodiscard]] int insertSlot(quint64 hash, const char* key, quint32 keyBytes, bool& created);
     void rebuildIndex(size_t capacity);

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void reportFormats_data();
     void reportFormats();
     void reportToFile();
+    void timingsNameStepsAndStructures();
     void failedRunKeepsAnEarlierReport();
     void storedOptionsAreReadAndNeverWritten();
     void savedComparisonSides();
@@ -263,6 +264,33 @@ void TestCliRun::reportToFile() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), toStdout.out);
+}
+
+void TestCliRun::timingsNameStepsAndStructures() {
+    const Result plain = run(sides() + QStringList{"--summary"});
+    const Result timed = run(sides() + QStringList{"--summary", "--timings"});
+    QCOMPARE(timed.exitCode, plain.exitCode);
+    QCOMPARE(timed.out, plain.out); // the report is the same; the figures go to standard error only
+    const QStringList lines = timed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    auto lineOf = [&lines](const QString& start) {
+        for (const QString& line : lines)
+            if (line.startsWith(start))
+                return line;
+        return QString();
+    };
+    for (const char* step : {"timing fetch total:", "timing compare:", "timing   key search:",
+                             "timing   lines:", "timing   matching:", "timing count states:"})
+        QVERIFY2(!lineOf(QLatin1String(step)).isEmpty(), step);
+    // Every structure holds the rows it was given: a positive size per row. Peaks are the process's own.
+    for (const char* structure : {"memory left table:", "memory right table:", "memory left lines:",
+                                  "memory right line texts:", "memory key slots:", "memory key index:"}) {
+        const QStringList words = lineOf(QLatin1String(structure)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(words.size() >= 2 && words.last() == QLatin1String("bytes/row"), structure);
+        QVERIFY2(words.at(words.size() - 2).toDouble() > 0, structure);
+    }
+    const QStringList peak =
+        lineOf(QStringLiteral("memory peak after compare:")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY(peak.size() >= 2 && peak.at(peak.size() - 2).toDouble() > 0);
 }
 
 void TestCliRun::failedRunKeepsAnEarlierReport() {
