@@ -2,6 +2,7 @@
 
 #include "ExceptionGuard.h"
 #include "QueryBuilderHandOff.h"
+#include "formQueryBuilder.h"
 #include "frameCompare.h"
 #include "frameQuery.h"
 
