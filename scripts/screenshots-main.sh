@@ -48,6 +48,10 @@ key alt+n;        shot 2-welcome
 key alt+n;        shot 3-first-query
 key alt+n;        shot 4-second-query
 key alt+n;        shot 5-comparison
+# Hide matching on (the check box in the toolbar), then off again; then group by the first column.
+xdotool mousemove --window "$main" 380 54 click 1; shot 5b-hide-matching
+xdotool mousemove --window "$main" 380 54 click 1
+xdotool mousemove --window "$main" 560 54 click 1; sleep 0.3; xdotool key Down Return; shot 5c-grouped
 key alt+n
 key alt+o;        shot 6-options-menu
 key Escape
@@ -60,7 +64,9 @@ help=$(window "Ririvar Help"); shot 8-help-contents
 xdotool mousemove --window "$help" 171 17 click 1; sleep 0.3
 xdotool mousemove --window "$help" 120 50 click 1; xdotool type --delay 20 "scrambled"; xdotool key Return
 sleep 1.5; shot 9-help-search
-xdotool windowclose "$help" 2>/dev/null || xdotool windowunmap "$help"
-key alt+c
-wait "$app"
+# SIGTERM closes the window the ordinary way (settings saved, windows gone), as a desktop session would.
+kill -TERM "$app"
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && { echo "screenshots-main: the window did not close on SIGTERM within 5 s" >&2; kill -KILL "$app"; }
+wait "$app" 2>/dev/null || true
 app=

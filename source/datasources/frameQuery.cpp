@@ -258,6 +258,13 @@ void TframQuery::btnfetchClick() {
             FLastQuery = QueryText();
             SetParam(queryKey, FLastQuery);
         }
+        // A fetch that opened the connection itself (a reloaded saved comparison) leaves the page connected:
+        // show it, so the user can edit the SQL and fetch again without a new Connect....
+        if (conADO->isConnected() && !btnfetch->isEnabled()) {
+            btnfetch->setEnabled(true);
+            btnQBuilder->setEnabled(true);
+            lblConnected->setText(QString::fromLatin1(ConnectedText));
+        }
     } catch (const std::exception& error) {
         qryADO->close();
         const QString message = ExceptionMessage(std::current_exception());

@@ -87,6 +87,8 @@ THelpWindow::THelpWindow(QHelpEngine& engine, QWidget* parent)
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Ririvar Help"));
     resize(900, 640);
+    // The program ends when its main window closes, even while the help is still open beside it.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     tabNavigation = new QTabWidget;
     tabNavigation->setObjectName(QStringLiteral("tabNavigation"));

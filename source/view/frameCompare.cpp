@@ -10,6 +10,7 @@
 #include "formShowTwoFields.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -252,13 +253,19 @@ void TframCompare::buildToolbar() {
     ToolBar1->addSeparator();
     cboGroupByField = new QComboBox(ToolBar1);
     cboGroupByField->setObjectName(QStringLiteral("cboGroupByField"));
-    cboGroupByField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cboGroupByField->setMinimumContentsLength(16);
+    // Narrow enough that both boxes fit the toolbar of a window of the default size; the list that drops
+    // down is as wide as its longest name.
+    cboGroupByField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboGroupByField->setMinimumContentsLength(13);
+    cboGroupByField->view()->setTextElideMode(Qt::ElideNone);
     ToolBar1->addWidget(cboGroupByField);
     cboTotalByField = new QComboBox(ToolBar1);
     cboTotalByField->setObjectName(QStringLiteral("cboTotalByField"));
-    cboTotalByField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cboTotalByField->setMinimumContentsLength(16);
+    // Narrow enough that both boxes fit the toolbar of a window of the default size; the list that drops
+    // down is as wide as its longest name.
+    cboTotalByField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboTotalByField->setMinimumContentsLength(13);
+    cboTotalByField->view()->setTextElideMode(Qt::ElideNone);
     ToolBar1->addWidget(cboTotalByField);
 
     connect(tbnNext, &QToolButton::clicked, this, Guarded([this] { tbnNextClick(); }));
@@ -352,8 +359,13 @@ void TframCompare::buildLegend() {
     pnlBottom = new QFrame(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     static_cast<QFrame*>(pnlBottom)->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QHBoxLayout(pnlBottom);
-    layout->setContentsMargins(4, 4, 4, 4);
+    // The legend on one line and the differing columns on a line of their own below it, the whole width:
+    // a long list of column names never squeezes the legend or widens the window.
+    auto* rows = new QVBoxLayout(pnlBottom);
+    rows->setContentsMargins(4, 4, 4, 4);
+    rows->setSpacing(2);
+    auto* layout = new QHBoxLayout;
+    rows->addLayout(layout);
     auto* caption = new QLabel(QStringLiteral("  Legend"), pnlBottom);
     caption->setObjectName(QStringLiteral("lblLegend"));
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -377,10 +389,13 @@ void TframCompare::buildLegend() {
     addEntry(QStringLiteral("lblLegendDifferent"), QColor(255, 0, 0),
              QStringLiteral("Matching key but different data"));
     addEntry(QStringLiteral("lblLegendUnmatched"), QColor(0, 0, 255), QStringLiteral("Unmatched keys"));
-    layout->addSpacing(16);
+    layout->addStretch(1);
     lblDifferences = new QLabel(pnlBottom);
     lblDifferences->setObjectName(QStringLiteral("lblDifferences"));
-    lblDifferences->setWordWrap(true);
+    lblDifferences->setWordWrap(false);
+    lblDifferences->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblDifferences->setMinimumHeight(lblDifferences->fontMetrics().height());
+    lblDifferences->setIndent(4);
     lblDifferences->setToolTip(QStringLiteral("Double-click here to see the details of a field difference."));
     lblDifferences->setCursor(Qt::PointingHandCursor);
     {
@@ -389,7 +404,7 @@ void TframCompare::buildLegend() {
         lblDifferences->setPalette(p);
     }
     lblDifferences->installEventFilter(this);
-    layout->addWidget(lblDifferences, 1);
+    rows->addWidget(lblDifferences);
 }
 
 void TframCompare::connectGrid(QTableView* grid, ResultTable* table, bool isRight) {

@@ -355,9 +355,11 @@ void tst_frameQuery::reloadedComparisonFetchesWithoutConnect() {
     QCOMPARE(page->Results().recordCount(), 2);
     QCOMPARE(page->QueryLines(),
              (QStringList{QStringLiteral("select name from t"), QStringLiteral("order by id")}));
-    QVERIFY(!page->btnfetch->isEnabled());
-    QVERIFY(!page->btnQBuilder->isEnabled());
-    QCOMPARE(status(*page), QString());
+    // The page now works on an open connection: it says so, and Fetch and Builder... are usable again
+    // (the user edits the reloaded SQL and fetches it without going through Connect...).
+    QVERIFY(page->btnfetch->isEnabled());
+    QVERIFY(page->btnQBuilder->isEnabled());
+    QCOMPARE(status(*page), QString::fromLatin1(TframQuery::ConnectedText));
     QVERIFY(messages(m_dialogs).isEmpty());
 }
 
