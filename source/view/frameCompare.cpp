@@ -256,7 +256,7 @@ void TframCompare::buildToolbar() {
     // Narrow enough that both boxes fit the toolbar of a window of the default size; the list that drops
     // down is as wide as its longest name.
     cboGroupByField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboGroupByField->setMinimumContentsLength(13);
+    cboGroupByField->setMinimumContentsLength(8);
     cboGroupByField->view()->setTextElideMode(Qt::ElideNone);
     ToolBar1->addWidget(cboGroupByField);
     cboTotalByField = new QComboBox(ToolBar1);
@@ -264,7 +264,7 @@ void TframCompare::buildToolbar() {
     // Narrow enough that both boxes fit the toolbar of a window of the default size; the list that drops
     // down is as wide as its longest name.
     cboTotalByField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboTotalByField->setMinimumContentsLength(13);
+    cboTotalByField->setMinimumContentsLength(8);
     cboTotalByField->view()->setTextElideMode(Qt::ElideNone);
     ToolBar1->addWidget(cboTotalByField);
 
