@@ -1,51 +1,26 @@
 // Small builders for the comparison view's tests: result tables from rows of variants (the fetched results a
-// query page would hold), a settings store in a temporary folder, and reads of what a grid shows.
+// query page would hold) and reads of what a grid shows; field shorthand, table loading and the temporary
+// settings store come from the engine tests' fixtures.
 #pragma once
 
-#include "ResultTable.h"
-#include "uParameters.h"
+#include "EngineFixtures.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QList>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <memory>
 
 namespace viewtest {
 
-//! Field definition shorthand.
-inline FieldDef fd(const QString& name, FieldKind kind = FieldKind::ftString) {
-    return FieldDef{name, kind, 0, false};
-}
-
 //! A fetched result: the fields and rows (one variant per field, invalid = null) loaded into a table.
 inline std::unique_ptr<ResultTable> result(const QList<FieldDef>& defs, const QList<QVariantList>& rows) {
     auto table = std::make_unique<ResultTable>();
-    table->loadBegin(defs);
-    for (const QVariantList& row : rows) {
-        for (int f = 0; f < defs.size(); ++f)
-            table->loadVariant(f, row.value(f));
-        table->loadEndRow();
-    }
-    table->loadEnd();
+    fill(*table, defs, rows);
     return table;
 }
-
-//! Points the settings store at a fresh temporary folder with nothing stored.
-class TempSettings {
-public:
-    TempSettings() {
-        qputenv("AppData", m_dir.path().toLocal8Bit());
-        ResetUserParams();
-    }
-    ~TempSettings() { ResetUserParams(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 //! Texts of one column of a grid, top to bottom.
 inline QStringList columnTexts(const QTableView* grid, int column = 0) {
