@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 namespace {
 
 // A query page: the frame, which its tab owns, and the frame's query builder hand-off.
@@ -19,11 +21,18 @@ public:
     TFrameQueryPage(QWidget* parent, const QString& objectName)
         : m_frame(new TframQuery(parent)), m_builder(m_frame) {
         m_frame->setObjectName(objectName);
-        QObject::connect(m_frame, &TframQuery::queryBuilderRequested, m_frame,
-                         Guarded([this] { builderClicked(); }));
-        QObject::connect(m_frame, &TframQuery::connectedAnew, m_frame,
-                         Guarded([this] { m_builder.ConnectionOpened(); }));
+        m_connections = {QObject::connect(m_frame, &TframQuery::queryBuilderRequested, m_frame,
+                                          Guarded([this] { builderClicked(); })),
+                         QObject::connect(m_frame, &TframQuery::connectedAnew, m_frame,
+                                          Guarded([this] { m_builder.ConnectionOpened(); }))};
     }
+    // The window lets go of its page objects before its widgets go: the frame must not call back into this.
+    ~TFrameQueryPage() override {
+        for (const QMetaObject::Connection& connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    TFrameQueryPage(const TFrameQueryPage&) = delete;
+    TFrameQueryPage& operator=(const TFrameQueryPage&) = delete;
 
     QWidget* widget() override { return m_frame; }
     [[nodiscard]] TframQuery* frame() const { return m_frame; }
@@ -61,6 +70,7 @@ private:
 
     QPointer<TframQuery> m_frame; //!< owned by its tab
     TQueryBuilderHandOff m_builder;
+    std::array<QMetaObject::Connection, 2> m_connections;
 };
 
 // The Comparison page: compares what the two query pages hold, never re-running their queries.
